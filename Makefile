@@ -1,0 +1,21 @@
+# Shortcuts over the CMake presets: `make play` builds and starts the game, `make test`
+# builds and runs every test.
+.PHONY: play build test asan ci clean
+
+play: build
+	./build/release/card-game
+
+build:
+	cmake --workflow --preset release
+
+test:
+	cmake --workflow --preset dev
+
+asan:
+	cmake --workflow --preset asan
+
+ci:
+	bash .ci/run
+
+clean:
+	rm -rf build

@@ -1,0 +1,149 @@
+// The card names and the pile operations.
+#include "card_pile.h"
+
+#include <cassert>
+#include <new>
+
+namespace {
+
+constexpr const char* kSuitNames[kSuits] = {"Diamond", "Heart", "Spade", "Club"};
+constexpr const char* kRankNames[kRanks] = {"Two",   "Three", "Four", "Five", "Six",
+                                            "Seven", "Eight", "Nine", "Ten",  "Jack",
+                                            "Queen", "King",  "Ace"};
+
+// The node before the card at `position`, stopping at the back card; null when the pile
+// is empty or the position is below 1, that is, when the walk would end on the header.
+CardNode* node_before(std::int32_t position, const CardPile* pile) {
+  if (position < 1 || pile->head->next == nullptr) return nullptr;
+  CardNode* before = pile->head;
+  for (std::int32_t reached = 1; reached < position && before->next->next; ++reached) {
+    before = before->next;
+  }
+  return before;
+}
+
+}  // namespace
+
+const char* suit_name(std::int32_t suit) {
+  assert(suit >= 0 && suit < kSuits && "suit out of range");
+  return suit >= 0 && suit < kSuits ? kSuitNames[suit] : "?";
+}
+
+const char* rank_name(std::int32_t rank) {
+  assert(rank >= 0 && rank < kRanks && "rank out of range");
+  return rank >= 0 && rank < kRanks ? kRankNames[rank] : "?";
+}
+
+void card_print(std::int32_t suit, std::int32_t rank, std::FILE* out) {
+  std::fprintf(out, "%s-%s", suit_name(suit), rank_name(rank));
+}
+
+CardNode* node_create() {
+  return new (std::nothrow) CardNode{Card{}, nullptr};
+}
+
+int node_insert_after(std::int32_t suit, std::int32_t rank, CardNode* node) {
+  auto* inserted = new (std::nothrow) CardNode{Card{suit, rank}, node->next};
+  if (inserted == nullptr) return 1;
+  node->next = inserted;
+  return 0;
+}
+
+void node_remove_after(CardNode* node) {
+  assert(node->next && "node_remove_after on a node without successor");
+  CardNode* removed = node->next;
+  if (removed == nullptr) return;
+  node->next = removed->next;
+  delete removed;
+}
+
+CardNode* node_next(const CardNode* node) {
+  return node->next;
+}
+
+Card node_card(const CardNode* node) {
+  return node->card;
+}
+
+CardPile* pile_create() {
+  auto* pile = new (std::nothrow) CardPile{nullptr, 0, 0};
+  if (pile == nullptr) return nullptr;
+  pile->head = node_create();
+  if (pile->head == nullptr) {
+    delete pile;
+    return nullptr;
+  }
+  return pile;
+}
+
+void pile_destroy(CardPile* pile) {
+  if (pile == nullptr) return;
+  while (pile->head->next) node_remove_after(pile->head);
+  delete pile->head;
+  delete pile;
+}
+
+std::int32_t pile_count(const CardPile* pile) {
+  std::int32_t count = 0;
+  for (const CardNode* node = pile->head->next; node; node = node->next) ++count;
+  return count;
+}
+
+bool pile_empty(const CardPile* pile) {
+  return pile->head->next == nullptr;
+}
+
+bool pile_single(const CardPile* pile) {
+  return pile->head->next != nullptr && pile->head->next->next == nullptr;
+}
+
+int pile_push(std::int32_t suit, std::int32_t rank, CardPile* pile) {
+  return node_insert_after(suit, rank, pile->head);
+}
+
+Card pile_pop(CardPile* pile) {
+  assert(!pile_empty(pile) && "pile_pop on an empty pile");
+  return pile_take(1, pile);
+}
+
+Card pile_take(std::int32_t position, CardPile* pile) {
+  assert(position >= 1 && !pile_empty(pile) && "pile_take needs a card and a position from 1");
+  CardNode* before = node_before(position, pile);
+  if (before == nullptr) return pile->head->card;
+  const Card card = before->next->card;
+  node_remove_after(before);
+  return card;
+}
+
+Card pile_peek(std::int32_t position, const CardPile* pile) {
+  assert(position >= 1 && !pile_empty(pile) && "pile_peek needs a card and a position from 1");
+  const CardNode* before = node_before(position, pile);
+  return before ? before->next->card : pile->head->card;
+}
+
+void pile_move_all(CardPile* source, CardPile* target) {
+  if (source == target) return;  // a pile moved onto itself keeps its cards as they are
+  while (CardNode* moved = source->head->next) {
+    source->head->next = moved->next;
+    moved->next = target->head->next;
+    target->head->next = moved;
+  }
+}
+
+int pile_build_decks(std::int32_t count, CardPile* pile) {
+  std::int64_t pushed = 0;
+  for (std::int32_t deck = 0; deck < count; ++deck) {
+    for (std::int32_t suit = 0; suit < kSuits; ++suit) {
+      for (std::int32_t rank = 0; rank < kRanks; ++rank) {
+        if (pile_push(suit, rank, pile) != 0) {
+          for (; pushed > 0; --pushed) node_remove_after(pile->head);
+          return 1;
+        }
+        ++pushed;
+      }
+    }
+  }
+  pile->decks = count;
+  pile->built = 1;
+  return 0;
+}

@@ -1,0 +1,146 @@
+// The card names and the pile operations, seen from outside: order, count and text.
+#include "card_pile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(CardText, NamesSuitThenRank) {
+  struct Case {
+    Card card;
+    const char* text;
+  } cases[] = {{{0, 0}, "Diamond-Two"},
+               {{3, 8}, "Club-Ten"},
+               {{1, 10}, "Heart-Queen"},
+               {{2, 12}, "Spade-Ace"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Capture out;
+    card_print(c.card.suit, c.card.rank, out.file());
+    EXPECT_EQ(out.text(), c.text);
+  }
+}
+
+TEST(CardPile, NewPileIsEmpty) {
+  const Pile pile(pile_create());
+  ASSERT_NE(pile, nullptr);
+  EXPECT_EQ(pile_count(pile.get()), 0);
+  EXPECT_TRUE(pile_empty(pile.get()));
+  EXPECT_FALSE(pile_single(pile.get()));
+  EXPECT_EQ(pile->decks, 0);
+  EXPECT_EQ(pile->built, 0);
+}
+
+TEST(CardPile, OneDeckIsOrderedFromClubAce) {
+  const Pile pile(pile_create());
+  ASSERT_EQ(pile_build_decks(1, pile.get()), 0);
+  EXPECT_EQ(pile_count(pile.get()), 52);
+  EXPECT_EQ(card_text(pile_peek(1, pile.get())), "Club-Ace");
+  EXPECT_EQ(card_text(pile_peek(13, pile.get())), "Club-Two");
+  EXPECT_EQ(card_text(pile_peek(14, pile.get())), "Spade-Ace");
+  EXPECT_EQ(card_text(pile_peek(23, pile.get())), "Spade-Five");
+  EXPECT_EQ(card_text(pile_peek(52, pile.get())), "Diamond-Two");
+  EXPECT_EQ(pile->decks, 1);
+  EXPECT_EQ(pile->built, 1);
+}
+
+TEST(CardPile, SeveralDecksRepeatTheSameBlock) {
+  const Pile pile(pile_create());
+  ASSERT_EQ(pile_build_decks(3, pile.get()), 0);
+  const std::vector<Card> cards = cards_of(pile.get());
+  ASSERT_EQ(cards.size(), 156u);
+  for (std::size_t i = 52; i < cards.size(); ++i) EXPECT_EQ(cards[i], cards[i - 52]) << i;
+  EXPECT_EQ(pile->decks, 3);
+}
+
+TEST(CardPile, BuildingNoDecksAddsNoCardButRecordsTheCount) {
+  for (const std::int32_t count : {0, -3}) {
+    SCOPED_TRACE(count);
+    const Pile pile = pile_of({"Heart-Ten"});
+    ASSERT_EQ(pile_build_decks(count, pile.get()), 0);
+    EXPECT_EQ(names_of(pile.get()), Names{"Heart-Ten"});
+    EXPECT_EQ(pile->decks, count);
+    EXPECT_EQ(pile->built, 1);
+  }
+}
+
+TEST(CardPile, TakeRemovesOneCardAndKeepsTheOrder) {
+  struct Case {
+    std::int32_t position;
+    const char* taken;
+    Names left;
+  } cases[] = {
+      {1, "Club-Two", {"Club-Three", "Club-Four", "Club-Five", "Club-Six"}},
+      {3, "Club-Four", {"Club-Two", "Club-Three", "Club-Five", "Club-Six"}},
+      {5, "Club-Six", {"Club-Two", "Club-Three", "Club-Four", "Club-Five"}},
+      {9, "Club-Six", {"Club-Two", "Club-Three", "Club-Four", "Club-Five"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    const Pile pile = pile_of({"Club-Two", "Club-Three", "Club-Four", "Club-Five", "Club-Six"});
+    EXPECT_EQ(card_text(pile_take(c.position, pile.get())), c.taken);
+    EXPECT_EQ(names_of(pile.get()), c.left);
+  }
+}
+
+TEST(CardPile, PeekLeavesThePileAsItWas) {
+  const Pile pile = pile_of({"Club-Two", "Heart-Ace", "Spade-Nine"});
+  EXPECT_EQ(card_text(pile_peek(3, pile.get())), "Spade-Nine");
+  EXPECT_EQ(card_text(pile_peek(3, pile.get())), "Spade-Nine");
+  EXPECT_EQ(card_text(pile_peek(7, pile.get())), "Spade-Nine");
+  EXPECT_EQ(pile_count(pile.get()), 3);
+}
+
+TEST(CardPile, PushAndPopWorkAtTheFront) {
+  const Pile pile(pile_create());
+  ASSERT_EQ(pile_push(1, 2, pile.get()), 0);
+  EXPECT_TRUE(pile_single(pile.get()));
+  ASSERT_EQ(pile_push(3, 4, pile.get()), 0);
+  EXPECT_FALSE(pile_single(pile.get()));
+  EXPECT_EQ(pile_pop(pile.get()), (Card{3, 4}));
+  EXPECT_EQ(pile_pop(pile.get()), (Card{1, 2}));
+  EXPECT_TRUE(pile_empty(pile.get()));
+}
+
+TEST(CardPile, MoveAllReversesOntoTheTargetsFront) {
+  const Pile source = pile_of({"Spade-King", "Heart-Four", "Club-Seven"});
+  const Pile target = pile_of({"Diamond-Ten"});
+  pile_move_all(source.get(), target.get());
+  EXPECT_EQ(names_of(target.get()),
+            (Names{"Club-Seven", "Heart-Four", "Spade-King", "Diamond-Ten"}));
+  EXPECT_TRUE(pile_empty(source.get()));
+
+  pile_move_all(target.get(), target.get());
+  EXPECT_EQ(pile_count(target.get()), 4);
+}
+
+// Calls outside the contract assert in debug builds; in release builds they give Card{}
+// and leave the pile untouched.
+TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {
+  const Pile empty(pile_create());
+  const Pile three = pile_of({"Club-Two", "Heart-Ace", "Spade-Nine"});
+  Card card{1, 1};
+  EXPECT_DEBUG_DEATH(card = pile_pop(empty.get()), "empty pile");
+  EXPECT_DEBUG_DEATH(card = pile_take(1, empty.get()), "needs a card");
+  EXPECT_DEBUG_DEATH(card = pile_peek(1, empty.get()), "needs a card");
+  EXPECT_DEBUG_DEATH(card = pile_take(0, three.get()), "position from 1");
+  EXPECT_DEBUG_DEATH(card = pile_peek(-4, three.get()), "position from 1");
+  EXPECT_DEBUG_DEATH(node_remove_after(empty->head), "without successor");
+  const Capture out;
+  EXPECT_DEBUG_DEATH(card_print(4, -1, out.file()), "out of range");
+#ifdef NDEBUG
+  EXPECT_EQ(card, Card{});
+  EXPECT_EQ(out.text(), "?-?");
+#endif
+  EXPECT_TRUE(pile_empty(empty.get()));
+  EXPECT_EQ(names_of(three.get()), (Names{"Club-Two", "Heart-Ace", "Spade-Nine"}));
+}
+
+}  // namespace

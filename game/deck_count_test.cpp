@@ -1,0 +1,44 @@
+// The deck count reader: what it reads, and where it stops.
+#include "deck_count.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(ReadCount, ReadsLikeScanfAndStopsAtTheFirstOtherCharacter) {
+  struct Case {
+    const char* input;
+    std::int64_t value;
+    int next;  // the character left to read after the number
+  } cases[] = {
+      {"3\n", 3, '\n'},
+      {" \t\r\n\v\f42x", 42, 'x'},
+      {"+4", 4, EOF},
+      {"-5 ", -5, ' '},
+      {"0007", 7, EOF},
+      {"2abc", 2, 'a'},
+      {"", 0, EOF},
+      {"   ", 0, EOF},
+      {"abc", 0, 'a'},
+      {"-", 0, EOF},
+      {"+-5", 0, '-'},
+      {"- 5", 0, ' '},
+      {"2147483647", 2147483647, EOF},
+      {"2147483648", kCountSaturation, EOF},
+      {"2147483649", kCountSaturation, EOF},
+      {"21474836490000", kCountSaturation, '0'},
+      {"-2147483648", -2147483648, EOF},
+      {"-9999999999999999999999", -kCountSaturation, '9'},
+      {"00000000000000000000000000000041297762", 41297762, EOF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto in = input_of(c.input);
+    EXPECT_EQ(read_count(in.get()), c.value);
+    EXPECT_EQ(std::fgetc(in.get()), c.next);
+  }
+}
+
+}  // namespace

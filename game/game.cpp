@@ -1,0 +1,175 @@
+// Dealing, turns, the play loop and the program's run.
+#include "game.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "deck_count.h"
+#include "memory_limit.h"
+#include "shuffle.h"
+
+namespace {
+
+constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
+constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
+constexpr const char* kTooMany = "Number of decks must be <= 41297762!!!!\n";
+constexpr const char* kOutOfMemory = "\nOut of memory: the game cannot go on.\n";
+constexpr const char* kReshuffle = "************** Re-shuffle played cards **************\n";
+
+void card_print(Card card, std::FILE* out) {
+  card_print(card.suit, card.rank, out);
+}
+
+bool matches(Card card, Card top) {
+  return card.suit == top.suit || card.rank == top.rank;
+}
+
+// Moves the front card of `from` onto the front of `to`. Returns 0, or 1 when memory runs
+// out, and the card is then lost: the caller gives up the game.
+[[nodiscard]] int move_front(CardPile* from, CardPile* to) {
+  const Card card = pile_pop(from);
+  return pile_push(card.suit, card.rank, to);
+}
+
+// Shuffles the played cards under the top card back into the empty stock.
+[[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
+  std::fputs(kReshuffle, out);
+  const Card top = pile_pop(game.played);
+  pile_move_all(game.played, game.stock);
+  if (pile_shuffle(game.stock) != 0) return 1;
+  return pile_push(top.suit, top.rank, game.played);
+}
+
+void print_result(const Game& game, std::FILE* out) {
+  if (pile_empty(game.hand1)) {
+    std::fputs("\nPlayer 1 won\n\n", out);
+  } else if (pile_empty(game.hand2)) {
+    std::fputs("\nPlayer 2 won\n\n", out);
+  } else {
+    std::fputs("\nIts a draw !!!\n\n", out);
+  }
+}
+
+// Everything between the prompt and the result; returns the exit status.
+int run(std::FILE* in, std::FILE* out, Game& game) {
+  if (game_create(game) != 0) {
+    std::fputs(kOutOfMemory, out);
+    return EXIT_FAILURE;
+  }
+  std::fputs(kPrompt, out);
+  std::fflush(out);
+  const std::int64_t decks = read_count(in);
+  if (decks < 1) {
+    std::fputs(kTooFew, out);
+    return EXIT_SUCCESS;
+  }
+  if (decks > kMaxDecks) {
+    std::fputs(kTooMany, out);
+    return EXIT_SUCCESS;
+  }
+  if (const std::uint64_t limit = memory_limit_bytes(); !decks_fit_in(decks, limit)) {
+    std::fprintf(
+        out, "Not enough memory for %lld decks: they need %llu MiB, and %llu MiB is the limit.\n",
+        static_cast<long long>(decks),
+        static_cast<unsigned long long>(decks) * kCardsPerDeck * bytes_per_card() >> 20,
+        static_cast<unsigned long long>(limit >> 20));
+    return EXIT_FAILURE;
+  }
+  if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0 || game_play(game, out) != 0) {
+    std::fputs(kOutOfMemory, out);
+    return EXIT_FAILURE;
+  }
+  return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int game_create(Game& game) {
+  game = Game{pile_create(), pile_create(), pile_create(), pile_create(), Card{}};
+  if (game.stock && game.played && game.hand1 && game.hand2) return 0;
+  game_release(game);
+  return 1;
+}
+
+void game_release(Game& game) {
+  for (CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) pile_destroy(pile);
+  game.stock = game.played = game.hand1 = game.hand2 = nullptr;
+}
+
+int game_deal(std::int32_t decks, Game& game, std::FILE* out) {
+  if (pile_build_decks(decks, game.stock) != 0 || pile_shuffle(game.stock) != 0) return 1;
+  for (std::int32_t round = 0; round < kHandSize; ++round) {
+    if (move_front(game.stock, game.hand1) != 0 || move_front(game.stock, game.hand2) != 0) {
+      return 1;
+    }
+  }
+  if (move_front(game.stock, game.played) != 0) return 1;
+  game.top = pile_peek(1, game.played);
+  std::fputs("Top card is ", out);
+  card_print(game.top, out);
+  return 0;
+}
+
+CardPile* game_hand(int player, const Game& game) {
+  return player == 1 ? game.hand1 : game.hand2;
+}
+
+int player_turn(int player, Game& game, std::FILE* out) {
+  CardPile* hand = game_hand(player, game);
+  std::int32_t position = 1;
+  const CardNode* node = node_next(hand->head);
+  for (; node && !matches(node_card(node), game.top); node = node_next(node)) ++position;
+
+  if (node) {
+    const Card card = pile_take(position, hand);
+    if (pile_push(card.suit, card.rank, game.played) != 0) return 1;
+    game.top = card;
+    std::fprintf(out, "Player %d plays ", player);
+    card_print(card, out);
+    std::fputs("\n", out);
+    return 0;
+  }
+
+  if (move_front(game.stock, hand) != 0) return 1;
+  std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
+  for (node = node_next(hand->head); node; node = node_next(node)) {
+    card_print(node_card(node), out);
+    std::fputs(", ", out);
+  }
+  std::fputs("\n", out);
+  return 0;
+}
+
+Turn game_turn(int player, Game& game, std::FILE* out) {
+  if (player_turn(player, game, out) != 0) return Turn::out_of_memory;
+  if (pile_empty(game_hand(player, game))) return Turn::game_over;
+  if (pile_empty(game.stock)) {
+    if (pile_single(game.played)) return Turn::game_over;
+    if (reshuffle(game, out) != 0) return Turn::out_of_memory;
+  }
+  return Turn::next_player;
+}
+
+int game_play(Game& game, std::FILE* out) {
+  if (!pile_empty(game.hand1) && !pile_empty(game.hand2)) {
+    Turn turn = Turn::next_player;
+    for (int player = 1; turn == Turn::next_player; player = 3 - player) {
+      turn = game_turn(player, game, out);
+    }
+    if (turn == Turn::out_of_memory) return 1;
+  }
+  print_result(game, out);
+  return 0;
+}
+
+int game_main(std::FILE* in, std::FILE* out, std::FILE* err) {
+  random_seed(kSeed);
+  Game game{};
+  const int status = run(in, out, game);
+  game_release(game);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    std::fputs("card-game: cannot write the game to standard output\n", err);
+    return EXIT_FAILURE;
+  }
+  return status;
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The real program, end to end: exact refusals, the one-deck game, a prompt that shows
+# before any input, a count read without waiting for the end of input, and a transcript
+# that cannot be written.
+# Usage: program_test.sh CARD_GAME DATA_DIR
+set -u
+exe=$1
+data=$2
+tmp=$(mktemp -d)
+trap 'exec 3>&- 2>/dev/null; rm -rf "$tmp"' EXIT
+failures=0
+prompt='How many stacks or cards do you want to play with? '
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# expect INPUT STATUS EXPECTED_STDOUT
+expect() {
+  printf '%s' "$1" | "$exe" >"$tmp/out" 2>"$tmp/err"
+  local status=$?
+  [ "$status" -eq "$2" ] || fail "input '$1': status $status, expected $2"
+  printf '%s' "$3" | cmp -s - "$tmp/out" || fail "input '$1': stdout differs: $(head -c 300 "$tmp/out")"
+  [ ! -s "$tmp/err" ] || fail "input '$1': wrote to stderr: $(cat "$tmp/err")"
+}
+
+too_few="${prompt}Number of decks must be >= 1!!!!"$'\n'
+too_many="${prompt}Number of decks must be <= 41297762!!!!"$'\n'
+expect $'0\n' 0 "$too_few"
+expect $'-2\n' 0 "$too_few"
+expect '' 0 "$too_few"
+expect $'two\n' 0 "$too_few"
+expect $'41297763\n' 0 "$too_many"
+printf '1\n' | "$exe" >"$tmp/out" 2>/dev/null
+cmp -s "$data/one_deck.txt" "$tmp/out" || fail "the one-deck game differs from one_deck.txt"
+
+# The prompt is out before the program reads, and "1" and Enter start the game while the
+# input stays open.
+mkfifo "$tmp/in"
+"$exe" <"$tmp/in" >"$tmp/live" 2>&1 &
+pid=$!
+exec 3>"$tmp/in"
+waited=0
+until [ -s "$tmp/live" ] || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+printf '%s' "$prompt" | cmp -s - "$tmp/live" || fail "the prompt is not shown before input"
+printf '1\n' >&3
+waited=0
+until ! kill -0 $pid 2>/dev/null || [ $waited -ge 100 ]; do sleep 0.1; waited=$((waited + 1)); done
+if kill -0 $pid 2>/dev/null; then
+  fail "the game waits for the end of input"
+  kill $pid
+fi
+exec 3>&-
+wait $pid
+cmp -s "$data/one_deck.txt" "$tmp/live" || fail "the game played from a terminal-like input differs"
+
+# A transcript that cannot be written is a failure, said on standard error.
+if [ -w /dev/full ]; then
+  printf '1\n' | "$exe" >/dev/full 2>"$tmp/err"
+  status=$?
+  [ "$status" -eq 1 ] || fail "writing to /dev/full: status $status, expected 1"
+  grep -q 'cannot write' "$tmp/err" || fail "writing to /dev/full: no message on stderr"
+fi
+
+if [ $failures -eq 0 ]; then echo "all program checks passed"; fi
+exit $((failures > 0))

@@ -1,0 +1,87 @@
+// Helpers for the tests.
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "game.h"
+
+Card card_named(std::string_view text) {
+  for (std::int32_t suit = 0; suit < kSuits; ++suit) {
+    for (std::int32_t rank = 0; rank < kRanks; ++rank) {
+      if (card_text(Card{suit, rank}) == text) return Card{suit, rank};
+    }
+  }
+  ADD_FAILURE() << "no card is called " << text;
+  return Card{};
+}
+
+std::string card_text(Card card) {
+  return std::string(suit_name(card.suit)) + "-" + rank_name(card.rank);
+}
+
+Pile pile_of(const std::vector<std::string_view>& names) {
+  Pile pile(pile_create());
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    const Card card = card_named(*name);
+    EXPECT_EQ(pile_push(card.suit, card.rank, pile.get()), 0);
+  }
+  return pile;
+}
+
+std::vector<Card> cards_of(const CardPile* pile) {
+  std::vector<Card> cards;
+  for (const CardNode* node = node_next(pile->head); node; node = node_next(node)) {
+    cards.push_back(node_card(node));
+  }
+  return cards;
+}
+
+std::vector<std::string> names_of(const CardPile* pile) {
+  std::vector<std::string> names;
+  for (const Card card : cards_of(pile)) names.push_back(card_text(card));
+  return names;
+}
+
+Capture::Capture() : file_(std::tmpfile()) {
+  EXPECT_NE(file_, nullptr);
+}
+
+Capture::~Capture() {
+  std::fclose(file_);
+}
+
+std::string Capture::text() const {
+  std::fflush(file_);
+  const long end = std::ftell(file_);
+  std::string text(static_cast<std::size_t>(end), '\0');
+  std::rewind(file_);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), file_), text.size());
+  std::fseek(file_, 0, SEEK_END);
+  return text;
+}
+
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> input_of(std::string_view text) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), &std::fclose);
+  std::fwrite(text.data(), 1, text.size(), file.get());
+  std::rewind(file.get());
+  return file;
+}
+
+RunResult run_program(std::string_view input) {
+  const auto in = input_of(input);
+  const Capture out;
+  const Capture err;
+  const int status = game_main(in.get(), out.file(), err.file());
+  return RunResult{status, out.text(), err.text()};
+}
+
+std::string read_test_data(const std::string& name) {
+  std::ifstream file(std::string(CARD_GAME_TEST_DATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file) << "cannot open " << name;
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}

@@ -1,0 +1,55 @@
+// Helpers for the tests: cards by name, piles from lists, and captured output.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "card_pile.h"
+
+// The card whose text is `text`, such as "Heart-Ten"; fails the test on an unknown name.
+Card card_named(std::string_view text);
+std::string card_text(Card card);
+
+struct PileDeleter {
+  void operator()(CardPile* pile) const { pile_destroy(pile); }
+};
+using Pile = std::unique_ptr<CardPile, PileDeleter>;
+
+// A pile holding the named cards, the first one at the front.
+Pile pile_of(const std::vector<std::string_view>& names);
+// The texts of a pile's cards, front first.
+std::vector<std::string> names_of(const CardPile* pile);
+std::vector<Card> cards_of(const CardPile* pile);
+
+// A temporary file to print into, and read back.
+class Capture {
+ public:
+  Capture();
+  ~Capture();
+  Capture(const Capture&) = delete;
+  Capture& operator=(const Capture&) = delete;
+
+  std::FILE* file() const { return file_; }
+  std::string text() const;  // everything printed so far
+
+ private:
+  std::FILE* file_;
+};
+
+// A temporary file holding `text`, positioned at its start.
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> input_of(std::string_view text);
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs the whole program in this process with `input` as its standard input.
+RunResult run_program(std::string_view input);
+
+// The contents of a file of tests/data.
+std::string read_test_data(const std::string& name);
