@@ -17,7 +17,7 @@ std::int32_t random_next();
 
 // Reorders the pile: while n cards are left, the card at position random_next() % n + 1
 // of what is left becomes the next card of the result, front first. Draws one number per
-// card, none for an empty pile. Moves the nodes themselves, so the pile holds the same
-// nodes afterwards. Returns 0, or 1 and changes nothing when memory for its working
-// tables runs out.
+// card, none for an empty pile. Rewrites the cards in the pile's own nodes, so the list
+// is not relinked. Returns 0, or 1 and changes nothing when memory for its working table
+// runs out.
 [[nodiscard]] int pile_shuffle(CardPile* pile);

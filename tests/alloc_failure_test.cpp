@@ -1,0 +1,128 @@
+// Every allocation of a game made to fail in turn: the game must stop with the out-of-memory
+// message and status 1, and release everything (the sanitizer build checks for leaks).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "game.h"
+#include "shuffle.h"
+#include "test_support.h"
+
+namespace {
+
+std::int64_t calls = 0;        // nothrow allocations since the last arm()
+std::int64_t fail_from = 0;    // the first call to fail; 0 for none
+bool fail_the_rest = false;    // whether every call after it fails as well
+
+void arm(std::int64_t call, bool rest) {
+  calls = 0;
+  fail_from = call;
+  fail_the_rest = rest;
+}
+
+void disarm() { fail_from = 0; }
+
+// Lets a test set itself up with allocations that are not counted, nor failed.
+class Unmetered {
+ public:
+  Unmetered() : armed_(fail_from) { fail_from = 0; }
+  ~Unmetered() {
+    fail_from = armed_;
+    calls = 0;
+  }
+  Unmetered(const Unmetered&) = delete;
+  Unmetered& operator=(const Unmetered&) = delete;
+
+ private:
+  std::int64_t armed_;
+};
+
+bool should_fail() {
+  ++calls;
+  return fail_from != 0 && (calls == fail_from || (fail_the_rest && calls > fail_from));
+}
+
+}  // namespace
+
+// The game allocates only through the nothrow forms. They take their memory from the
+// throwing forms, so that a sanitizer's delete sees the allocation it expects.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (should_fail()) return nullptr;
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  if (should_fail()) return nullptr;
+  try {
+    return ::operator new[](size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+namespace {
+
+constexpr const char* kOutOfMemory = "\nOut of memory: the game cannot go on.\n";
+
+// Runs `play` with its 1st allocation failing, then its 2nd, and so on, until a run makes
+// fewer allocations than the one set to fail; then once more failing every allocation from
+// the 1st on, the 2nd on, and so on. A run that met a failure must report status 1, end
+// its output with `failure_end` and print no result; the run that met none must print
+// `success`.
+void fail_each_allocation(const std::function<RunResult()>& play, const std::string& success,
+                          const std::string& failure_end) {
+  for (const bool rest : {false, true}) {
+    SCOPED_TRACE(rest ? "failing every allocation from the n-th" : "failing the n-th allocation");
+    for (std::int64_t n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << "n = " << n);
+      ASSERT_LT(n, 100000) << "the runs never stop allocating";
+      arm(n, rest);
+      const RunResult run = play();
+      disarm();
+      if (calls < n) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, success);
+        break;
+      }
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(run.out.ends_with(failure_end)) << run.out;
+      EXPECT_EQ(run.out.find(" won\n"), std::string::npos);
+      EXPECT_EQ(run.out.find("draw !!!"), std::string::npos);
+    }
+  }
+}
+
+TEST(AllocationFailure, EndsTheOneDeckGameCleanly) {
+  fail_each_allocation([] { return run_program("1\n"); }, read_test_data("one_deck.txt"),
+                       kOutOfMemory);
+}
+
+TEST(AllocationFailure, EndsAGameDuringItsReshuffleCleanly) {
+  const auto play = [] {
+    std::optional<Unmetered> set_up(std::in_place);
+    Pile stock = pile_of({"Club-Two"});
+    Pile played = pile_of({"Heart-Ten", "Spade-Four", "Diamond-Six"});
+    Pile hand1 = pile_of({"Club-Three", "Spade-Ace"});
+    Pile hand2 = pile_of({"Heart-Queen"});
+    Game game{stock.get(), played.get(), hand1.get(), hand2.get(), card_named("Heart-Ten")};
+    const Capture out;
+    random_seed(kSeed);
+    set_up.reset();
+    const int status = game_play(game, out.file());
+    return RunResult{status, out.text(), ""};
+  };
+  arm(0, false);
+  const std::string success = play().out;
+  ASSERT_TRUE(success.find("Re-shuffle") != std::string::npos);
+  fail_each_allocation(play, success, "");
+}
+
+}  // namespace
