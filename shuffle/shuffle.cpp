@@ -60,8 +60,8 @@ class Window {
   CardNode* fill(CardNode* unseen) {
     while (unseen && live() < kReach) {
       if (end_ + kBatch > kSlots) pack();
-      for (int read = 0; read < kBatch && unseen; ++read, unseen = node_next(unseen)) {
-        slots_[end_] = node_card(unseen);
+      for (int read = 0; read < kBatch && unseen; ++read, unseen = unseen->next) {
+        slots_[end_] = unseen->card;
         live_[end_ / kWordBits] |= std::uint64_t{1} << (end_ % kWordBits);
         ++end_;
       }
@@ -179,14 +179,14 @@ std::int32_t random_next() {
 #endif
 
 CARD_GAME_WIDE_VECTORS int pile_shuffle(CardPile* pile) {
-  CardNode* unseen = node_next(pile->head);  // the cards ahead of the window
+  CardNode* unseen = pile->head->next;  // the cards ahead of the window
   if (unseen == nullptr) return 0;
   const std::unique_ptr<Window> window(new (std::nothrow) Window);
   if (!window) return 1;
 
   unseen = window->fill(unseen);
   // Node i receives the i-th card drawn; the window has read it by then.
-  for (CardNode* out = node_next(pile->head); out; out = node_next(out)) {
+  for (CardNode* out = pile->head->next; out; out = out->next) {
     const std::int32_t drawn = random_next();
     // With nodes still unseen, more than kRandomMax cards are left and the draw is the
     // position itself. Otherwise the window holds exactly the cards that are left.
