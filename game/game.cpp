@@ -1,6 +1,7 @@
 // Dealing, turns, the play loop and the program's run.
 #include "game.h"
 
+#include <cinttypes>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -68,11 +69,11 @@ int run(std::FILE* in, std::FILE* out, Game& game) {
     return EXIT_SUCCESS;
   }
   if (const std::uint64_t limit = memory_limit_bytes(); !decks_fit_in(decks, limit)) {
-    std::fprintf(
-        out, "Not enough memory for %lld decks: they need %llu MiB, and %llu MiB is the limit.\n",
-        static_cast<long long>(decks),
-        static_cast<unsigned long long>(decks) * kCardsPerDeck * bytes_per_card() >> 20,
-        static_cast<unsigned long long>(limit >> 20));
+    const std::uint64_t need = static_cast<std::uint64_t>(decks) * kCardsPerDeck * bytes_per_card();
+    std::fprintf(out,
+                 "Not enough memory for %" PRId64 " decks: they need %" PRIu64 " MiB, and %" PRIu64
+                 " MiB is the limit.\n",
+                 decks, need >> 20, limit >> 20);
     return EXIT_FAILURE;
   }
   if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0 || game_play(game, out) != 0) {

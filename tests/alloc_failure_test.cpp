@@ -14,9 +14,9 @@
 
 namespace {
 
-std::int64_t calls = 0;        // nothrow allocations since the last arm()
-std::int64_t fail_from = 0;    // the first call to fail; 0 for none
-bool fail_the_rest = false;    // whether every call after it fails as well
+std::int64_t calls = 0;      // nothrow allocations since the last arm()
+std::int64_t fail_from = 0;  // the first call to fail; 0 for none
+bool fail_the_rest = false;  // whether every call after it fails as well
 
 void arm(std::int64_t call, bool rest) {
   calls = 0;
@@ -24,7 +24,9 @@ void arm(std::int64_t call, bool rest) {
   fail_the_rest = rest;
 }
 
-void disarm() { fail_from = 0; }
+void disarm() {
+  fail_from = 0;
+}
 
 // Lets a test set itself up with allocations that are not counted, nor failed.
 class Unmetered {
