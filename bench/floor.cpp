@@ -18,7 +18,6 @@ int main(int argc, char** argv) {
     pile_destroy(pile);
     return 1;
   }
-  std::printf("%d cards\n", pile_count(pile));
   pile_destroy(pile);
   return 0;
 }
