@@ -1,8 +1,8 @@
 // The generator and the shuffle.
 //
 // A draw names a position no further than kReach from the front of what is left, so the
-// shuffle only ever looks at a window of the next kReach cards. The window keeps them in
-// a table of slots, in pile order, with a bit for each slot that still holds a card and
+// shuffle only ever looks at a window of the next cards, at least kReach of them, kept in
+// a table of slots in pile order, with a bit for each slot that still holds a card and
 // running counts over groups of those bits: finding and removing the k-th card costs a few
 // fixed-length loops instead of a walk down the list. The cards are read from the nodes
 // ahead of the window and written back, in drawn order, to the nodes behind it, so the
