@@ -117,12 +117,15 @@ CardPile* game_hand(int player, const Game& game) {
 
 int player_turn(int player, Game& game, std::FILE* out) {
   CardPile* hand = game_hand(player, game);
-  std::int32_t position = 1;
-  const CardNode* node = node_next(hand->head);
-  for (; node && !matches(node_card(node), game.top); node = node_next(node)) ++position;
+  // The node before the first match, so that the match is unlinked without a second walk.
+  CardNode* before = hand->head;
+  while (node_next(before) && !matches(node_card(node_next(before)), game.top)) {
+    before = node_next(before);
+  }
 
-  if (node) {
-    const Card card = pile_take(position, hand);
+  if (node_next(before)) {
+    const Card card = node_card(node_next(before));
+    node_remove_after(before);
     if (pile_push(card.suit, card.rank, game.played) != 0) return 1;
     game.top = card;
     std::fprintf(out, "Player %d plays ", player);
@@ -133,7 +136,7 @@ int player_turn(int player, Game& game, std::FILE* out) {
 
   if (move_front(game.stock, hand) != 0) return 1;
   std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
-  for (node = node_next(hand->head); node; node = node_next(node)) {
+  for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
     card_print(node_card(node), out);
     std::fputs(", ", out);
   }
