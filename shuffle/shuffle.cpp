@@ -7,6 +7,9 @@
 // fixed-length loops instead of a walk down the list. The cards are read from the nodes
 // ahead of the window and written back, in drawn order, to the nodes behind it, so the
 // list itself is never relinked and nothing is allocated per card.
+//
+// The searches inside a draw come in two builds: portable C++, and one for x86-64
+// processors with AVX2 and BMI2, which the shuffle runs when the processor has them.
 #include "shuffle.h"
 
 #include <algorithm>
@@ -17,40 +20,94 @@
 #include <new>
 #include <utility>
 
+#include "shuffle_builds.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CARD_GAME_X86_BUILD 1
+#include <immintrin.h>
+#else
+#define CARD_GAME_X86_BUILD 0
+#endif
+
 namespace {
 
 std::uint32_t state = 1;
 
 constexpr std::int32_t kReach = kRandomMax + 1;  // the furthest position a draw can name
 
-// The k-th set bit of `word`, counted from 1 and from the low end; `word` must have k set
-// bits. Finds the byte by counting bits per byte in parallel, then looks the bit up.
-int select_bit(std::uint64_t word, int k) {
-  static constexpr auto kInByte = [] {  // kInByte[r][b]: the (r+1)-th set bit of byte b
-    struct Table {
-      std::uint8_t bit[8][256];
-    } table{};
-    for (int byte = 0; byte < 256; ++byte) {
-      for (int bit = 0, rank = 0; bit < 8; ++bit) {
-        if (byte & (1 << bit)) table.bit[rank++][byte] = static_cast<std::uint8_t>(bit);
+constexpr int kSums = 32;  // running counts in one block: groups, or words of a group
+
+// Running counts over consecutive blocks of live slots: entry i counts blocks 0 to i.
+// They stay below 2^16, so that one vector instruction covers many of them.
+using Sums = std::uint16_t[kSums];
+
+// The two bit searches of a draw, in plain C++ for any processor.
+struct PortableBits {
+  // The number of entries of `sums` below k, which is the index of the first entry that
+  // reaches k. A fixed-length loop without branches, which the compiler vectorizes.
+  static int count_below(const Sums& sums, std::int32_t k) {
+    const auto key = static_cast<std::uint16_t>(k);
+    std::uint16_t below = 0;
+    for (const std::uint16_t sum : sums) below = static_cast<std::uint16_t>(below + (sum < key));
+    return below;
+  }
+
+  // The k-th set bit of `word`, counted from 1 and from the low end; `word` must have k
+  // set bits. Finds the byte by counting bits per byte in parallel, then looks the bit up.
+  static int select_bit(std::uint64_t word, int k) {
+    static constexpr auto kInByte = [] {  // kInByte[r][b]: the (r+1)-th set bit of byte b
+      struct Table {
+        std::uint8_t bit[8][256];
+      } table{};
+      for (int byte = 0; byte < 256; ++byte) {
+        for (int bit = 0, rank = 0; bit < 8; ++bit) {
+          if (byte & (1 << bit)) table.bit[rank++][byte] = static_cast<std::uint8_t>(bit);
+        }
       }
-    }
-    return table;
-  }();
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
-  std::uint64_t sums = word - ((word >> 1) & 0x5555555555555555u);
-  sums = (sums & 0x3333333333333333u) + ((sums >> 2) & 0x3333333333333333u);
-  sums = ((sums + (sums >> 4)) & 0x0F0F0F0F0F0F0F0Fu) * kOnes;  // byte i: bits in bytes 0..i
-  const auto rank = static_cast<std::uint64_t>(k - 1);
-  const std::uint64_t below = (((rank * kOnes) | kHighs) - sums) & kHighs;  // bytes wholly before
-  const int shift = static_cast<int>(((below >> 7) * kOnes >> 53) & ~std::uint64_t{7});
-  const auto before = static_cast<int>(((sums << 8) >> shift) & 0xFF);
-  return shift + kInByte.bit[static_cast<int>(rank) - before][(word >> shift) & 0xFF];
-}
+      return table;
+    }();
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::uint64_t sums = word - ((word >> 1) & 0x5555555555555555u);
+    sums = (sums & 0x3333333333333333u) + ((sums >> 2) & 0x3333333333333333u);
+    sums = ((sums + (sums >> 4)) & 0x0F0F0F0F0F0F0F0Fu) * kOnes;  // byte i: bits in bytes 0..i
+    const auto rank = static_cast<std::uint64_t>(k - 1);
+    const std::uint64_t below = (((rank * kOnes) | kHighs) - sums) & kHighs;  // bytes wholly before
+    const int shift = static_cast<int>(((below >> 7) * kOnes >> 53) & ~std::uint64_t{7});
+    const auto before = static_cast<int>(((sums << 8) >> shift) & 0xFF);
+    return shift + kInByte.bit[static_cast<int>(rank) - before][(word >> shift) & 0xFF];
+  }
+};
+
+#if CARD_GAME_X86_BUILD
+// What the x86-64 build needs beyond the baseline; checked at run time before use.
+#define CARD_GAME_X86_FEATURES "avx2,bmi,bmi2,popcnt"
+
+// The same searches with AVX2 and BMI2, which shorten the chain of steps in each draw.
+struct X86Bits {
+  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int count_below(const Sums& sums, std::int32_t k) {
+    static_assert(kSums == 32, "two vectors of 16 counts");
+    const __m256i most = _mm256_set1_epi16(static_cast<short>(k - 1));
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&sums[0]));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&sums[16]));
+    // An unsigned count is below k when its minimum with k - 1 is itself.
+    const __m256i low_below = _mm256_cmpeq_epi16(_mm256_min_epu16(low, most), low);
+    const __m256i high_below = _mm256_cmpeq_epi16(_mm256_min_epu16(high, most), high);
+    // Packing to bytes reorders the lanes, which leaves their count alone.
+    const int mask = _mm256_movemask_epi8(_mm256_packs_epi16(low_below, high_below));
+    return _mm_popcnt_u32(static_cast<unsigned>(mask));
+  }
+
+  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int select_bit(std::uint64_t word, int k) {
+    return static_cast<int>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << (k - 1), word)));
+  }
+};
+#endif
 
 // The next cards to be drawn, in pile order: always every card that is left, or at least
 // kReach of them. Cards come in from the nodes ahead a batch at a time and leave one by one.
+// `Bits` does the bit searches.
+template <class Bits>
 class Window {
  public:
   std::int32_t live() const { return live_count_; }
@@ -60,11 +117,9 @@ class Window {
   CardNode* fill(CardNode* unseen) {
     while (unseen && live() < kReach) {
       if (end_ + kBatch > kSlots) pack();
-      for (int read = 0; read < kBatch && unseen; ++read, unseen = unseen->next) {
-        slots_[end_] = unseen->card;
-        live_[end_ / kWordBits] |= std::uint64_t{1} << (end_ % kWordBits);
-        ++end_;
-      }
+      const int first = end_;
+      for (; end_ - first < kBatch && unseen; unseen = unseen->next) slots_[end_++] = unseen->card;
+      mark_live(first, end_);
       recount();
     }
     return unseen;
@@ -72,13 +127,13 @@ class Window {
 
   // Removes and returns the k-th card, counted from 1; k must not exceed live().
   Card take(std::int32_t k) {
-    const int group = first_reaching(group_sum_, k);
+    const int group = Bits::count_below(group_sum_, k);
     if (group > 0) k -= group_sum_[group - 1];
-    const int word = first_reaching(word_sum_[group], k);
+    const int word = Bits::count_below(word_sum_[group], k);
     if (word > 0) k -= word_sum_[group][word - 1];
     --live_count_;
     const int index = group * kWordsPerGroup + word;
-    const int bit = select_bit(live_[index], k);
+    const int bit = Bits::select_bit(live_[index], k);
     live_[index] &= ~(std::uint64_t{1} << bit);
     remove_from(group_sum_, group);
     remove_from(word_sum_[group], word);
@@ -86,8 +141,8 @@ class Window {
   }
 
  private:
-  static constexpr int kGroups = 32;
-  static constexpr int kWordsPerGroup = 32;
+  static constexpr int kGroups = kSums;
+  static constexpr int kWordsPerGroup = kSums;
   static constexpr int kWordBits = 64;
   static constexpr int kWords = kGroups * kWordsPerGroup;
   static constexpr int kSlots = kWords * kWordBits;
@@ -96,22 +151,10 @@ class Window {
   static constexpr int kBatch = 8192;
   static_assert(kSlots >= 2 * kReach && kReach + kBatch < 0xFFFF);
 
-  using Sums = std::uint16_t[kGroups];
-  static_assert(kGroups == kWordsPerGroup, "groups and words share one kind of running count");
-
-  // The number of entries below k, which is the index of the first entry that reaches k.
-  // Kept in 16 bits throughout, so that the compiler can do many entries at a time.
-  static int first_reaching(const Sums& sums, std::int32_t k) {
-    const auto key = static_cast<std::uint16_t>(k);
-    std::uint16_t below = 0;
-    for (const std::uint16_t sum : sums) below = static_cast<std::uint16_t>(below + (sum < key));
-    return below;
-  }
-
   // Takes one from sums[first] and from every entry after it.
   static void remove_from(Sums& sums, int first) {
     static constexpr auto kIndex = [] {
-      std::array<std::uint16_t, kGroups> index{};
+      std::array<std::uint16_t, kSums> index{};
       for (std::size_t i = 0; i < index.size(); ++i) index[i] = static_cast<std::uint16_t>(i);
       return index;
     }();
@@ -144,10 +187,18 @@ class Window {
         slots_[cards++] = slots_[index * kWordBits + std::countr_zero(bits)];
       }
     }
-    for (int slot = 0; slot < cards; ++slot) {
-      live_[slot / kWordBits] |= std::uint64_t{1} << (slot % kWordBits);
-    }
+    mark_live(0, cards);
     end_ = cards;
+  }
+
+  // Sets the bits of slots first to last - 1, a word at a time.
+  void mark_live(int first, int last) {
+    for (int slot = first; slot < last;) {
+      const int bit = slot % kWordBits;
+      const int bits = std::min(kWordBits - bit, last - slot);
+      live_[slot / kWordBits] |= (~std::uint64_t{0} >> (kWordBits - bits)) << bit;
+      slot += bits;
+    }
   }
 
   Card slots_[kSlots];                                    // cards in pile order
@@ -158,30 +209,11 @@ class Window {
   std::int32_t live_count_ = 0;                           // live slots
 };
 
-}  // namespace
-
-void random_seed(std::uint32_t seed) {
-  state = seed;
-}
-
-// The multiplier and increment of a classic C library's rand().
-std::int32_t random_next() {
-  state = state * 214013u + 2531011u;
-  return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
-}
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-// The window's fixed-length loops run several times faster with wider vectors; the
-// loader picks this build on processors that have them.
-#define CARD_GAME_WIDE_VECTORS [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define CARD_GAME_WIDE_VECTORS
-#endif
-
-CARD_GAME_WIDE_VECTORS int pile_shuffle(CardPile* pile) {
+template <class Bits>
+int shuffle_with(CardPile* pile) {
   CardNode* unseen = pile->head->next;  // the cards ahead of the window
   if (unseen == nullptr) return 0;
-  const std::unique_ptr<Window> window(new (std::nothrow) Window);
+  const std::unique_ptr<Window<Bits>> window(new (std::nothrow) Window<Bits>);
   if (!window) return 1;
 
   unseen = window->fill(unseen);
@@ -195,4 +227,48 @@ CARD_GAME_WIDE_VECTORS int pile_shuffle(CardPile* pile) {
     unseen = window->fill(unseen);
   }
   return 0;
+}
+
+int shuffle_portable(CardPile* pile) {
+  return shuffle_with<PortableBits>(pile);
+}
+
+#if CARD_GAME_X86_BUILD
+// Everything the draws call is compiled into this one function with the wider instructions.
+[[gnu::target(CARD_GAME_X86_FEATURES), gnu::flatten]] int shuffle_x86(CardPile* pile) {
+  return shuffle_with<X86Bits>(pile);
+}
+
+bool runs_x86_build() {
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+}
+#endif
+
+}  // namespace
+
+void random_seed(std::uint32_t seed) {
+  state = seed;
+}
+
+// The multiplier and increment of a classic C library's rand().
+std::int32_t random_next() {
+  state = state * 214013u + 2531011u;
+  return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
+}
+
+int pile_shuffle(CardPile* pile) {
+#if CARD_GAME_X86_BUILD
+  static const bool x86 = runs_x86_build();
+  if (x86) return shuffle_x86(pile);
+#endif
+  return shuffle_portable(pile);
+}
+
+std::vector<ShuffleBuild> shuffle_builds() {
+  std::vector<ShuffleBuild> builds = {{"portable", shuffle_portable}};
+#if CARD_GAME_X86_BUILD
+  if (runs_x86_build()) builds.push_back({"x86-64 with AVX2 and BMI2", shuffle_x86});
+#endif
+  return builds;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "shuffle_builds.h"
 #include "test_support.h"
 
 namespace {
@@ -79,24 +80,27 @@ std::vector<Card> plain_shuffle(std::vector<Card> front_first) {
   return result;
 }
 
-TEST(Shuffle, MatchesThePlainAlgorithmAtEverySizeThatMatters) {
+TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
   // Around the window's reach, and several windows' worth, from two seeds.
   const std::int32_t sizes[] = {0, 1, 2, 52, 32767, 32768, 32769, 52 * 700, 52 * 1500 + 7};
-  for (const std::uint32_t seed : {11u, 0xC0FFEEu}) {
-    for (const std::int32_t size : sizes) {
-      SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << size << " cards");
-      // Every card distinct, so that any misplaced card shows.
-      const Pile pile(pile_create());
-      for (std::int32_t i = size - 1; i >= 0; --i) ASSERT_EQ(pile_push(i % 4, i, pile.get()), 0);
+  for (const ShuffleBuild& build : shuffle_builds()) {
+    for (const std::uint32_t seed : {11u, 0xC0FFEEu}) {
+      for (const std::int32_t size : sizes) {
+        SCOPED_TRACE(testing::Message()
+                     << build.name << " build, seed " << seed << ", " << size << " cards");
+        // Every card distinct, so that any misplaced card shows.
+        const Pile pile(pile_create());
+        for (std::int32_t i = size - 1; i >= 0; --i) ASSERT_EQ(pile_push(i % 4, i, pile.get()), 0);
 
-      random_seed(seed);
-      const std::vector<Card> expected = plain_shuffle(cards_of(pile.get()));
-      const std::int32_t expected_next = random_next();
+        random_seed(seed);
+        const std::vector<Card> expected = plain_shuffle(cards_of(pile.get()));
+        const std::int32_t expected_next = random_next();
 
-      random_seed(seed);
-      ASSERT_EQ(pile_shuffle(pile.get()), 0);
-      EXPECT_EQ(random_next(), expected_next);
-      EXPECT_TRUE(cards_of(pile.get()) == expected);
+        random_seed(seed);
+        ASSERT_EQ(build.shuffle(pile.get()), 0);
+        EXPECT_EQ(random_next(), expected_next);
+        EXPECT_TRUE(cards_of(pile.get()) == expected);
+      }
     }
   }
 }

@@ -1,0 +1,15 @@
+// The shuffle's builds, one for each kind of processor it is tuned for, so that tests can
+// hold every build to the same result. pile_shuffle runs the best one the processor has.
+#pragma once
+
+#include <vector>
+
+#include "card_pile.h"
+
+struct ShuffleBuild {
+  const char* name;                // what the build is tuned for
+  int (*shuffle)(CardPile* pile);  // behaves as pile_shuffle
+};
+
+// Every build that this processor can run, the portable one first.
+std::vector<ShuffleBuild> shuffle_builds();
