@@ -104,25 +104,31 @@ struct X86Bits {
 };
 #endif
 
-// The next cards to be drawn, in pile order: always every card that is left, or at least
-// kReach of them. Cards come in from the nodes ahead a batch at a time and leave one by one.
-// `Bits` does the bit searches.
+// The next cards to be drawn, in pile order: every card that is left, or at least kReach
+// of them. Cards come in one at a time behind the live ones, where draws cannot reach them
+// until they are admitted, a batch at a time; they leave one by one. `Bits` does the bit
+// searches.
 template <class Bits>
 class Window {
  public:
-  std::int32_t live() const { return live_count_; }
+  // Cards admitted at a time. The shuffle admits a batch after every kBatch draws, from
+  // kReach + kBatch live cards on, so that kReach are live at every draw.
+  static constexpr int kBatch = 4096;
 
-  // Reads cards from `unseen` on until the window holds kReach of them or the nodes run
-  // out; returns the first node not read.
-  CardNode* fill(CardNode* unseen) {
-    while (unseen && live() < kReach) {
-      if (end_ + kBatch > kSlots) pack();
-      const int first = end_;
-      for (; end_ - first < kBatch && unseen; unseen = unseen->next) slots_[end_++] = unseen->card;
-      mark_live(first, end_);
-      recount();
-    }
-    return unseen;
+  std::int32_t live() const { return live_count_; }
+  int waiting() const { return read_; }  // cards read and not yet admitted
+
+  // Puts the card behind the others; draws reach it once it is admitted. At most kBatch
+  // cards wait at a time.
+  void read(Card card) { slots_[end_ + read_++] = card; }
+
+  // Lets draws reach the cards read so far.
+  void admit() {
+    mark_live(end_, end_ + read_);
+    end_ += read_;
+    read_ = 0;
+    if (end_ + kBatch > kSlots) pack();
+    recount();
   }
 
   // Removes and returns the k-th card, counted from 1; k must not exceed live().
@@ -146,10 +152,9 @@ class Window {
   static constexpr int kWordBits = 64;
   static constexpr int kWords = kGroups * kWordsPerGroup;
   static constexpr int kSlots = kWords * kWordBits;
-  // Cards read at a time. A batch is read when fewer than kReach are live, so after packing
-  // there is room for several batches, and the counts stay below 2^16.
-  static constexpr int kBatch = 8192;
-  static_assert(kSlots >= 2 * kReach && kReach + kBatch < 0xFFFF);
+  // Packing moves every live card, so it leaves room for several batches; and the counts
+  // stay below 2^16.
+  static_assert(kSlots - (kReach + kBatch) >= 4 * kBatch && kReach + kBatch < 0xFFFF);
 
   // Takes one from sums[first] and from every entry after it.
   static void remove_from(Sums& sums, int first) {
@@ -179,7 +184,8 @@ class Window {
     live_count_ = total;
   }
 
-  // Moves the live cards to the first slots, keeping their order; recount() follows.
+  // Moves the live cards to the first slots, keeping their order; none may be waiting to be
+  // admitted. recount() follows.
   void pack() {
     int cards = 0;
     for (int index = 0; index < kWords; ++index) {
@@ -205,8 +211,9 @@ class Window {
   std::uint64_t live_[kWords] = {};                       // bit set: the slot holds a card
   std::uint16_t group_sum_[kGroups] = {};                 // live slots in groups 0..i
   std::uint16_t word_sum_[kGroups][kWordsPerGroup] = {};  // live slots in words 0..i of a group
-  int end_ = 0;                                           // slots used, live or taken
-  std::int32_t live_count_ = 0;                           // live slots
+  int end_ = 0;                  // slots admitted, live or taken; read cards follow
+  int read_ = 0;                 // cards read and not yet admitted
+  std::int32_t live_count_ = 0;  // live slots
 };
 
 template <class Bits>
@@ -216,15 +223,25 @@ int shuffle_with(CardPile* pile) {
   const std::unique_ptr<Window<Bits>> window(new (std::nothrow) Window<Bits>);
   if (!window) return 1;
 
-  unseen = window->fill(unseen);
-  // Node i receives the i-th card drawn; the window has read it by then.
+  // Read ahead until kReach cards can be drawn after a whole batch of draws.
+  for (; unseen && window->live() < kReach + Window<Bits>::kBatch; unseen = unseen->next) {
+    window->read(unseen->card);
+    if (window->waiting() == Window<Bits>::kBatch) window->admit();
+  }
+  window->admit();
+  // Node i receives the i-th card drawn; the window has read it by then. Each draw reads
+  // one more card, so that walking the nodes ahead overlaps the draws.
   for (CardNode* out = pile->head->next; out; out = out->next) {
     const std::int32_t drawn = random_next();
-    // With nodes still unseen, more than kRandomMax cards are left and the draw is the
+    // With nodes still unseen, more than kRandomMax cards are live and the draw is the
     // position itself. Otherwise the window holds exactly the cards that are left.
     const std::int32_t position = (unseen ? drawn : drawn % window->live()) + 1;
     out->card = window->take(position);
-    unseen = window->fill(unseen);
+    if (unseen) {
+      window->read(unseen->card);
+      unseen = unseen->next;
+      if (!unseen || window->waiting() == Window<Bits>::kBatch) window->admit();
+    }
   }
   return 0;
 }

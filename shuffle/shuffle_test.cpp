@@ -81,8 +81,10 @@ std::vector<Card> plain_shuffle(std::vector<Card> front_first) {
 }
 
 TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
-  // Around the window's reach, and several windows' worth, from two seeds.
-  const std::int32_t sizes[] = {0, 1, 2, 52, 32767, 32768, 32769, 52 * 700, 52 * 1500 + 7};
+  // Around the window's reach, around the reach and one batch, and several windows' worth,
+  // from two seeds.
+  const std::int32_t sizes[] = {0,     1,        2,     52,    32767,        32768,
+                                32769, 52 * 700, 36864, 36865, 52 * 1500 + 7};
   for (const ShuffleBuild& build : shuffle_builds()) {
     for (const std::uint32_t seed : {11u, 0xC0FFEEu}) {
       for (const std::int32_t size : sizes) {
