@@ -43,12 +43,17 @@ using Sums = std::uint16_t[kSums];
 
 // The two bit searches of a draw, in plain C++ for any processor.
 struct PortableBits {
-  // The number of entries of `sums` below k, which is the index of the first entry that
-  // reaches k. A fixed-length loop without branches, which the compiler vectorizes.
-  static int count_below(const Sums& sums, std::int32_t k) {
+  // Returns the number of entries of `sums` below k, which is the index of the first entry
+  // that reaches k, and takes one from every entry that reaches k. A fixed-length loop
+  // without branches, which the compiler vectorizes.
+  static int claim(Sums& sums, std::int32_t k) {
     const auto key = static_cast<std::uint16_t>(k);
-    std::uint16_t below = 0;
-    for (const std::uint16_t sum : sums) below = static_cast<std::uint16_t>(below + (sum < key));
+    int below = kSums;
+    for (std::uint16_t& sum : sums) {
+      const bool reaches = sum >= key;
+      below -= reaches;
+      sum = static_cast<std::uint16_t>(sum - reaches);
+    }
     return below;
   }
 
@@ -85,17 +90,22 @@ struct PortableBits {
 
 // The same searches with AVX2 and BMI2, which shorten the chain of steps in each draw.
 struct X86Bits {
-  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int count_below(const Sums& sums, std::int32_t k) {
+  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int claim(Sums& sums, std::int32_t k) {
     static_assert(kSums == 32, "two vectors of 16 counts");
-    const __m256i most = _mm256_set1_epi16(static_cast<short>(k - 1));
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&sums[0]));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&sums[16]));
-    // An unsigned count is below k when its minimum with k - 1 is itself.
-    const __m256i low_below = _mm256_cmpeq_epi16(_mm256_min_epu16(low, most), low);
-    const __m256i high_below = _mm256_cmpeq_epi16(_mm256_min_epu16(high, most), high);
+    auto* const low_half = reinterpret_cast<__m256i*>(&sums[0]);
+    auto* const high_half = reinterpret_cast<__m256i*>(&sums[16]);
+    const __m256i key = _mm256_set1_epi16(static_cast<short>(k));
+    const __m256i low = _mm256_loadu_si256(low_half);
+    const __m256i high = _mm256_loadu_si256(high_half);
+    // An unsigned count reaches k when its maximum with k is itself; then all its bits are
+    // set in the mask, which is minus one.
+    const __m256i low_reaches = _mm256_cmpeq_epi16(_mm256_max_epu16(low, key), low);
+    const __m256i high_reaches = _mm256_cmpeq_epi16(_mm256_max_epu16(high, key), high);
+    _mm256_storeu_si256(low_half, _mm256_add_epi16(low, low_reaches));
+    _mm256_storeu_si256(high_half, _mm256_add_epi16(high, high_reaches));
     // Packing to bytes reorders the lanes, which leaves their count alone.
-    const int mask = _mm256_movemask_epi8(_mm256_packs_epi16(low_below, high_below));
-    return _mm_popcnt_u32(static_cast<unsigned>(mask));
+    const int mask = _mm256_movemask_epi8(_mm256_packs_epi16(low_reaches, high_reaches));
+    return kSums - _mm_popcnt_u32(static_cast<unsigned>(mask));
   }
 
   [[gnu::target(CARD_GAME_X86_FEATURES)]] static int select_bit(std::uint64_t word, int k) {
@@ -131,18 +141,17 @@ class Window {
     recount();
   }
 
-  // Removes and returns the k-th card, counted from 1; k must not exceed live().
+  // Removes and returns the k-th card, counted from 1; k must not exceed live(). The counts
+  // below k are left alone, so they still give the offsets within the group and the word.
   Card take(std::int32_t k) {
-    const int group = Bits::count_below(group_sum_, k);
+    const int group = Bits::claim(group_sum_, k);
     if (group > 0) k -= group_sum_[group - 1];
-    const int word = Bits::count_below(word_sum_[group], k);
+    const int word = Bits::claim(word_sum_[group], k);
     if (word > 0) k -= word_sum_[group][word - 1];
     --live_count_;
     const int index = group * kWordsPerGroup + word;
     const int bit = Bits::select_bit(live_[index], k);
     live_[index] &= ~(std::uint64_t{1} << bit);
-    remove_from(group_sum_, group);
-    remove_from(word_sum_[group], word);
     return slots_[index * kWordBits + bit];
   }
 
@@ -155,19 +164,6 @@ class Window {
   // Packing moves every live card, so it leaves room for several batches; and the counts
   // stay below 2^16.
   static_assert(kSlots - (kReach + kBatch) >= 4 * kBatch && kReach + kBatch < 0xFFFF);
-
-  // Takes one from sums[first] and from every entry after it.
-  static void remove_from(Sums& sums, int first) {
-    static constexpr auto kIndex = [] {
-      std::array<std::uint16_t, kSums> index{};
-      for (std::size_t i = 0; i < index.size(); ++i) index[i] = static_cast<std::uint16_t>(i);
-      return index;
-    }();
-    const auto from = static_cast<std::uint16_t>(first);
-    for (std::size_t i = 0; i < kIndex.size(); ++i) {
-      sums[i] = static_cast<std::uint16_t>(sums[i] - (kIndex[i] >= from));
-    }
-  }
 
   // Counts the live slots afresh from their bits.
   void recount() {
