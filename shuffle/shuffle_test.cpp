@@ -85,19 +85,22 @@ TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
   // from two seeds.
   const std::int32_t sizes[] = {0,     1,        2,     52,    32767,        32768,
                                 32769, 52 * 700, 36864, 36865, 52 * 1500 + 7};
-  for (const ShuffleBuild& build : shuffle_builds()) {
-    for (const std::uint32_t seed : {11u, 0xC0FFEEu}) {
-      for (const std::int32_t size : sizes) {
+  for (const std::uint32_t seed : {11u, 0xC0FFEEu}) {
+    for (const std::int32_t size : sizes) {
+      // Every card distinct, so that any misplaced card shows.
+      std::vector<Card> cards;
+      for (std::int32_t i = 0; i < size; ++i) cards.push_back(Card{i % 4, i});
+      random_seed(seed);
+      const std::vector<Card> expected = plain_shuffle(cards);
+      const std::int32_t expected_next = random_next();
+
+      for (const ShuffleBuild& build : shuffle_builds()) {
         SCOPED_TRACE(testing::Message()
                      << build.name << " build, seed " << seed << ", " << size << " cards");
-        // Every card distinct, so that any misplaced card shows.
         const Pile pile(pile_create());
-        for (std::int32_t i = size - 1; i >= 0; --i) ASSERT_EQ(pile_push(i % 4, i, pile.get()), 0);
-
-        random_seed(seed);
-        const std::vector<Card> expected = plain_shuffle(cards_of(pile.get()));
-        const std::int32_t expected_next = random_next();
-
+        for (auto card = cards.rbegin(); card != cards.rend(); ++card) {
+          ASSERT_EQ(pile_push(card->suit, card->rank, pile.get()), 0);
+        }
         random_seed(seed);
         ASSERT_EQ(build.shuffle(pile.get()), 0);
         EXPECT_EQ(random_next(), expected_next);
