@@ -8,8 +8,8 @@
 // ahead of the window and written back, in drawn order, to the nodes behind it, so the
 // list itself is never relinked and nothing is allocated per card.
 //
-// The searches inside a draw come in two builds: portable C++, and one for x86-64
-// processors with AVX2 and BMI2, which the shuffle runs when the processor has them.
+// The work on bits and counts inside a draw comes in two builds: portable C++, and one for
+// x86-64 processors with AVX2 and BMI2, which the shuffle runs when the processor has them.
 #include "shuffle.h"
 
 #include <algorithm>
@@ -41,7 +41,7 @@ constexpr int kSums = 32;  // running counts in one block: groups, or words of a
 // They stay below 2^16, so that one vector instruction covers many of them.
 using Sums = std::uint16_t[kSums];
 
-// The two bit searches of a draw, in plain C++ for any processor.
+// The two steps of a draw that work on bits and counts, in plain C++ for any processor.
 struct PortableBits {
   // Returns the number of entries of `sums` below k, which is the index of the first entry
   // that reaches k, and takes one from every entry that reaches k. A fixed-length loop
@@ -88,13 +88,13 @@ struct PortableBits {
 // What the x86-64 build needs beyond the baseline; checked at run time before use.
 #define CARD_GAME_X86_FEATURES "avx2,bmi,bmi2,popcnt"
 
-// The same searches with AVX2 and BMI2, which shorten the chain of steps in each draw.
+// The same two steps with AVX2 and BMI2, which shorten the chain of steps in each draw.
 struct X86Bits {
   [[gnu::target(CARD_GAME_X86_FEATURES)]] static int claim(Sums& sums, std::int32_t k) {
     static_assert(kSums == 32, "two vectors of 16 counts");
     auto* const low_half = reinterpret_cast<__m256i*>(&sums[0]);
     auto* const high_half = reinterpret_cast<__m256i*>(&sums[16]);
-    const __m256i key = _mm256_set1_epi16(static_cast<short>(k));
+    const __m256i key = _mm256_set1_epi16(static_cast<short>(k));  // compared unsigned below
     const __m256i low = _mm256_loadu_si256(low_half);
     const __m256i high = _mm256_loadu_si256(high_half);
     // An unsigned count reaches k when its maximum with k is itself; then all its bits are
@@ -116,8 +116,8 @@ struct X86Bits {
 
 // The next cards to be drawn, in pile order: every card that is left, or at least kReach
 // of them. Cards come in one at a time behind the live ones, where draws cannot reach them
-// until they are admitted, a batch at a time; they leave one by one. `Bits` does the bit
-// searches.
+// until they are admitted, a batch at a time; they leave one by one. `Bits` does the work
+// on bits and counts.
 template <class Bits>
 class Window {
  public:
