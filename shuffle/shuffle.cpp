@@ -13,9 +13,7 @@
 #include "shuffle.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <cstddef>
 #include <memory>
 #include <new>
 #include <utility>
@@ -125,7 +123,7 @@ class Window {
   // kReach + kBatch live cards on, so that kReach are live at every draw.
   static constexpr int kBatch = 4096;
 
-  std::int32_t live() const { return live_count_; }
+  std::int32_t live() const { return group_sum_[kGroups - 1]; }
   int waiting() const { return read_; }  // cards read and not yet admitted
 
   // Puts the card behind the others; draws reach it once it is admitted. At most kBatch
@@ -148,7 +146,6 @@ class Window {
     if (group > 0) k -= group_sum_[group - 1];
     const int word = Bits::claim(word_sum_[group], k);
     if (word > 0) k -= word_sum_[group][word - 1];
-    --live_count_;
     const int index = group * kWordsPerGroup + word;
     const int bit = Bits::select_bit(live_[index], k);
     live_[index] &= ~(std::uint64_t{1} << bit);
@@ -177,7 +174,6 @@ class Window {
       total += in_group;
       group_sum_[group] = static_cast<std::uint16_t>(total);
     }
-    live_count_ = total;
   }
 
   // Moves the live cards to the first slots, keeping their order; none may be waiting to be
@@ -207,9 +203,8 @@ class Window {
   std::uint64_t live_[kWords] = {};                       // bit set: the slot holds a card
   std::uint16_t group_sum_[kGroups] = {};                 // live slots in groups 0..i
   std::uint16_t word_sum_[kGroups][kWordsPerGroup] = {};  // live slots in words 0..i of a group
-  int end_ = 0;                  // slots admitted, live or taken; read cards follow
-  int read_ = 0;                 // cards read and not yet admitted
-  std::int32_t live_count_ = 0;  // live slots
+  int end_ = 0;   // slots admitted, live or taken; read cards follow
+  int read_ = 0;  // cards read and not yet admitted
 };
 
 template <class Bits>
