@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Times whole runs of card-game against the floor program, card-floor, which only builds
-the same cards as a pile and releases them. The two alternate within one run, so both see
-the same machine; the table gives the medians and their ratios.
+"""Times whole runs of card-game against two floors, alternating the three within one run
+so that all see the same machine: heap-floor, the same cards as nodes got one by one from
+the plain heap, walked and deleted; and card-floor, the cards built as a pile with the
+project's own cards library and released. The table gives the medians and the game's
+ratios to each floor.
 
 Usage: bench/compare.py [--build DIR] [--runs N] [DECKS ...]
 """
@@ -21,10 +23,14 @@ def measure(command, stdin_text):
     process.stdin.close()
     _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        sys.exit(f"{' '.join(command)} exited with {process.returncode}")
+    returncode = os.waitstatus_to_exitcode(status)
+    if returncode != 0:
+        sys.exit(f"{' '.join(command)} exited with {returncode}")
     return elapsed, usage.ru_maxrss / 1024
+
+
+def medians(runs):
+    return statistics.median(t for t, _ in runs), statistics.median(m for _, m in runs)
 
 
 def main():
@@ -36,20 +42,23 @@ def main():
 
     game = [os.path.join(args.build, "card-game")]
     print(f"{os.cpu_count()} cores; median of {args.runs} alternating runs each")
-    print(f"| decks | card-game s | floor s | time ratio | card-game MiB | floor MiB | memory ratio |")
-    print(f"|---:|---:|---:|---:|---:|---:|---:|")
+    print("| decks | card-game s | heap floor s | card floor s | time / heap | time / card "
+          "| card-game MiB | heap floor MiB | card floor MiB | memory / heap | memory / card |")
+    print("|---:" * 11 + "|")
     for decks in args.decks:
-        floor = [os.path.join(args.build, "card-floor"), str(decks)]
-        games, floors = [], []
+        heap = [os.path.join(args.build, "heap-floor"), str(decks)]
+        cards = [os.path.join(args.build, "card-floor"), str(decks)]
+        runs = {"game": [], "heap": [], "cards": []}
         for _ in range(args.runs):
-            games.append(measure(game, f"{decks}\n"))
-            floors.append(measure(floor, ""))
-        game_s = statistics.median(t for t, _ in games)
-        floor_s = statistics.median(t for t, _ in floors)
-        game_mib = statistics.median(m for _, m in games)
-        floor_mib = statistics.median(m for _, m in floors)
-        print(f"| {decks:,} | {game_s:.3f} | {floor_s:.3f} | {game_s / floor_s:.2f} "
-              f"| {game_mib:,.0f} | {floor_mib:,.0f} | {game_mib / floor_mib:.2f} |", flush=True)
+            runs["game"].append(measure(game, f"{decks}\n"))
+            runs["heap"].append(measure(heap, ""))
+            runs["cards"].append(measure(cards, ""))
+        (game_s, game_mib), (heap_s, heap_mib), (cards_s, cards_mib) = (
+            medians(runs[name]) for name in ("game", "heap", "cards"))
+        print(f"| {decks:,} | {game_s:.3f} | {heap_s:.3f} | {cards_s:.3f} "
+              f"| {game_s / heap_s:.2f} | {game_s / cards_s:.2f} "
+              f"| {game_mib:,.0f} | {heap_mib:,.0f} | {cards_mib:,.0f} "
+              f"| {game_mib / heap_mib:.2f} | {game_mib / cards_mib:.2f} |", flush=True)
 
 
 if __name__ == "__main__":

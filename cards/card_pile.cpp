@@ -4,6 +4,8 @@
 #include <cassert>
 #include <new>
 
+#include "node_pool.h"
+
 namespace {
 
 constexpr const char* kSuitNames[kSuits] = {"Diamond", "Heart", "Spade", "Club"};
@@ -39,12 +41,19 @@ void card_print(std::int32_t suit, std::int32_t rank, std::FILE* out) {
 }
 
 CardNode* node_create() {
-  return new (std::nothrow) CardNode{Card{}, nullptr};
+  CardNode* node = pool_allocate();
+  if (node != nullptr) *node = CardNode{Card{}, nullptr};
+  return node;
+}
+
+void node_release(CardNode* node) {
+  pool_release(node);
 }
 
 int node_insert_after(std::int32_t suit, std::int32_t rank, CardNode* node) {
-  auto* inserted = new (std::nothrow) CardNode{Card{suit, rank}, node->next};
+  CardNode* inserted = pool_allocate();
   if (inserted == nullptr) return 1;
+  *inserted = CardNode{Card{suit, rank}, node->next};
   node->next = inserted;
   return 0;
 }
@@ -54,7 +63,7 @@ void node_remove_after(CardNode* node) {
   CardNode* removed = node->next;
   if (removed == nullptr) return;
   node->next = removed->next;
-  delete removed;
+  pool_release(removed);
 }
 
 CardNode* node_next(const CardNode* node) {
@@ -68,8 +77,10 @@ Card node_card(const CardNode* node) {
 CardPile* pile_create() {
   auto* pile = new (std::nothrow) CardPile{nullptr, 0, 0};
   if (pile == nullptr) return nullptr;
+  pool_attach();
   pile->head = node_create();
   if (pile->head == nullptr) {
+    pool_detach();
     delete pile;
     return nullptr;
   }
@@ -79,7 +90,8 @@ CardPile* pile_create() {
 void pile_destroy(CardPile* pile) {
   if (pile == nullptr) return;
   while (pile->head->next) node_remove_after(pile->head);
-  delete pile->head;
+  node_release(pile->head);
+  pool_detach();
   delete pile;
 }
 

@@ -1,5 +1,6 @@
 // Playing cards, their names, and the pile that holds them: a singly linked list of
-// heap nodes behind a header node. Every pile of the game, hands included, is one.
+// nodes behind a header node. Every pile of the game, hands included, is one. Nodes come
+// from a pool for each thread, so a pile belongs to the thread that created it.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ void card_print(std::int32_t suit, std::int32_t rank, std::FILE* out = stdout);
 
 // A new node holding Card{} and no successor; null when memory runs out.
 [[nodiscard]] CardNode* node_create();
+
+// Releases a node made by node_create that no pile holds.
+void node_release(CardNode* node);
 
 // Links a new node holding (suit, rank) right after `node`. Returns 0, or 1 and changes
 // nothing when memory runs out.

@@ -2,6 +2,7 @@
 // message and status 1, and release everything (the sanitizer build checks for leaks).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <new>
@@ -74,13 +75,17 @@ namespace {
 
 constexpr const char* kOutOfMemory = "\nOut of memory: the game cannot go on.\n";
 
+constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
+
 // Runs `play` with its 1st allocation failing, then its 2nd, and so on, until a run makes
 // fewer allocations than the one set to fail; then once more failing every allocation from
-// the 1st on, the 2nd on, and so on. A run that met a failure must report status 1, end
-// its output with `failure_end` and print no result; the run that met none must print
-// `success`.
+// the 1st on, the 2nd on, and so on. A run that met a failure must report status 1 and
+// print what the run without failures printed up to some point, then `failure_end`, and no
+// result; the run that met none must print `success`. Counts in `early`, for each of the
+// two modes, the runs that failed with nothing printed beyond `failed_early`.
 void fail_each_allocation(const std::function<RunResult()>& play, const std::string& success,
-                          const std::string& failure_end) {
+                          const std::string& failure_end, const std::string& failed_early = "",
+                          std::array<int, 2>* early = nullptr) {
   for (const bool rest : {false, true}) {
     SCOPED_TRACE(rest ? "failing every allocation from the n-th" : "failing the n-th allocation");
     for (std::int64_t n = 1;; ++n) {
@@ -95,16 +100,22 @@ void fail_each_allocation(const std::function<RunResult()>& play, const std::str
         break;
       }
       EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(run.out.ends_with(failure_end)) << run.out;
+      ASSERT_TRUE(run.out.ends_with(failure_end)) << run.out;
+      const std::string before_failure = run.out.substr(0, run.out.size() - failure_end.size());
+      EXPECT_TRUE(success.starts_with(before_failure)) << run.out;
       EXPECT_EQ(run.out.find(" won\n"), std::string::npos);
       EXPECT_EQ(run.out.find("draw !!!"), std::string::npos);
+      if (early && before_failure == failed_early) ++(*early)[rest];
     }
   }
 }
 
 TEST(AllocationFailure, EndsTheOneDeckGameCleanly) {
+  std::array<int, 2> failed_while_dealing = {0, 0};
   fail_each_allocation([] { return run_program("1\n"); }, read_test_data("one_deck.txt"),
-                       kOutOfMemory);
+                       kOutOfMemory, kPrompt, &failed_while_dealing);
+  // The pool's first blocks are small, so the first deck alone needs several of them.
+  for (const int failures : failed_while_dealing) EXPECT_GE(failures, 3);
 }
 
 TEST(AllocationFailure, EndsAGameDuringItsReshuffleCleanly) {
