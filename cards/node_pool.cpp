@@ -50,6 +50,11 @@ std::size_t bytes_of(std::size_t nodes) {
   return sizeof(Block) + nodes * sizeof(CardNode);
 }
 
+// What a block of `nodes` takes from the system.
+std::uint64_t block_bytes(std::uint64_t nodes) {
+  return nodes * sizeof(CardNode) + kPoolBlockOverhead;
+}
+
 // Memory for a block of `bytes`; null when it cannot be had. A large block is mapped on its
 // own, aligned to a huge page.
 void* block_memory(std::size_t bytes) {
@@ -88,6 +93,7 @@ struct Pool {
   std::int64_t live;         // nodes handed out and not released
   std::int64_t piles;        // piles that use the pool
   std::int64_t block_count;  // blocks held
+  std::uint64_t bytes;       // memory the blocks take, headers and the heap's share included
 };
 
 constinit thread_local Pool pool{};
@@ -129,6 +135,7 @@ bool grow() {
   auto* block = new (memory) Block{pool.blocks, nodes};
   pool.blocks = block;
   ++pool.block_count;
+  pool.bytes += block_bytes(nodes);
   pool.fresh = nodes_of(block);
   pool.fresh_end = pool.fresh + nodes;
   pool.next_nodes = std::min(nodes * 2, kPoolMaxBlockNodes);
@@ -174,10 +181,29 @@ void pool_detach() {
   if (--pool.piles == 0 && pool.live == 0) release_blocks();
 }
 
+std::uint64_t pool_bytes_for(std::uint64_t nodes) {
+  std::uint64_t bytes = 0;
+  std::uint64_t block_nodes = kPoolFirstBlockNodes;
+  for (std::uint64_t held = 0; held < nodes;) {
+    if (block_nodes == kPoolMaxBlockNodes) {  // every further block is of the largest size
+      const std::uint64_t blocks = (nodes - held + block_nodes - 1) / block_nodes;
+      return bytes + blocks * block_bytes(block_nodes);
+    }
+    bytes += block_bytes(block_nodes);
+    held += block_nodes;
+    block_nodes = std::min<std::uint64_t>(block_nodes * 2, kPoolMaxBlockNodes);
+  }
+  return bytes;
+}
+
 std::int64_t pool_live_nodes() {
   return pool.live;
 }
 
 std::int64_t pool_blocks() {
   return pool.block_count;
+}
+
+std::uint64_t pool_bytes() {
+  return pool.bytes;
 }

@@ -36,8 +36,14 @@ void pool_release(CardNode* node);
 void pool_attach();
 void pool_detach();
 
+// The most memory the pool takes from the system while `nodes` nodes are live at most:
+// every block it needs for them, headers and the heap's own share included.
+std::uint64_t pool_bytes_for(std::uint64_t nodes);
+
 // Nodes of this thread handed out and not released.
 std::int64_t pool_live_nodes();
 
-// Blocks this thread's pool holds now.
+// Blocks this thread's pool holds now, and the memory they take by the count of
+// pool_bytes_for.
 std::int64_t pool_blocks();
+std::uint64_t pool_bytes();

@@ -45,6 +45,18 @@ TEST(NodePool, GrowsFromSmallBlocksAndGivesThemBackWithTheLastPile) {
   EXPECT_EQ(pool_blocks(), 0);
 }
 
+TEST(NodePool, TakesWhatItsFigureSaysForAnyNumberOfNodes) {
+  for (const std::int32_t cards : {0, 3, 4, 100, 300000, 1000000}) {
+    SCOPED_TRACE(cards);
+    const Pile pile(pile_create());
+    for (std::int32_t card = 0; card < cards; ++card) ASSERT_EQ(pile_push(1, 1, pile.get()), 0);
+    const auto live = static_cast<std::uint64_t>(pool_live_nodes());
+    EXPECT_EQ(pool_bytes(), pool_bytes_for(live));
+    EXPECT_LE(pool_bytes(), live * sizeof(CardNode) + (std::uint64_t{4} << 20))
+        << "at most one block's worth beyond the nodes";
+  }
+}
+
 TEST(NodePool, EachThreadHasItsOwn) {
   const Pile here = pile_of({"Club-Two"});
   std::int64_t live_there = 0;

@@ -1,8 +1,11 @@
 // Dealing, turns, the play loop and the program's run.
 #include "game.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "deck_count.h"
@@ -13,8 +16,7 @@ namespace {
 
 constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
 constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
-constexpr const char* kTooMany = "Number of decks must be <= 41297762!!!!\n";
-constexpr const char* kOutOfMemory = "\nOut of memory: the game cannot go on.\n";
+constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 constexpr const char* kReshuffle = "************** Re-shuffle played cards **************\n";
 
 void card_print(Card card, std::FILE* out) {
@@ -51,34 +53,51 @@ void print_result(const Game& game, std::FILE* out) {
   }
 }
 
-// Everything between the prompt and the result; returns the exit status.
-int run(std::FILE* in, std::FILE* out, Game& game) {
-  if (game_create(game) != 0) {
-    std::fputs(kOutOfMemory, out);
-    return EXIT_FAILURE;
-  }
+// Says on `err`, as one line naming the program, why it fails; returns the failure status.
+int fail(std::FILE* err, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int fail(std::FILE* err, const char* format, ...) {
+  std::fputs("card-game: ", err);
+  va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(err, format, arguments);
+  va_end(arguments);
+  std::fputs("\n", err);
+  return EXIT_FAILURE;
+}
+
+std::uint64_t mebibytes_up(std::uint64_t bytes) {
+  return bytes / kMebibyte + (bytes % kMebibyte != 0);
+}
+
+// Everything from the prompt to the result; returns the exit status. A failure to write
+// `out` is left for the caller to find, unless it stops the game at the prompt.
+int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
+  if (game_create(game) != 0) return fail(err, "out of memory: the game cannot go on");
   std::fputs(kPrompt, out);
-  std::fflush(out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    return fail(err, "cannot write the game to standard output: %s", std::strerror(errno));
+  }
   const std::int64_t decks = read_count(in);
+  if (std::ferror(in)) {
+    return fail(err, "cannot read the number of decks: %s", std::strerror(errno));
+  }
   if (decks < 1) {
     std::fputs(kTooFew, out);
     return EXIT_SUCCESS;
   }
   if (decks > kMaxDecks) {
-    std::fputs(kTooMany, out);
+    std::fprintf(out, "Number of decks must be <= %" PRId32 "!!!!\n", kMaxDecks);
     return EXIT_SUCCESS;
   }
-  if (const std::uint64_t limit = memory_limit_bytes(); !decks_fit_in(decks, limit)) {
-    const std::uint64_t need = static_cast<std::uint64_t>(decks) * kCardsPerDeck * bytes_per_card();
-    std::fprintf(out,
-                 "Not enough memory for %" PRId64 " decks: they need %" PRIu64 " MiB, and %" PRIu64
-                 " MiB is the limit.\n",
-                 decks, need >> 20, limit >> 20);
-    return EXIT_FAILURE;
+  const std::uint64_t need = deck_bytes(decks);
+  if (const std::uint64_t limit = memory_available(); need > limit) {
+    return fail(err,
+                "not enough memory for %" PRId64 " decks: they need %" PRIu64 " MiB, and %" PRIu64
+                " MiB is the limit",
+                decks, mebibytes_up(need), limit / kMebibyte);
   }
   if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0 || game_play(game, out) != 0) {
-    std::fputs(kOutOfMemory, out);
-    return EXIT_FAILURE;
+    return fail(err, "out of memory: the game cannot go on");
   }
   return EXIT_SUCCESS;
 }
@@ -169,11 +188,13 @@ int game_play(Game& game, std::FILE* out) {
 int game_main(std::FILE* in, std::FILE* out, std::FILE* err) {
   random_seed(kSeed);
   Game game{};
-  const int status = run(in, out, game);
+  const int status = run(in, out, err, game);
   game_release(game);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    std::fputs("card-game: cannot write the game to standard output\n", err);
-    return EXIT_FAILURE;
+  if (status != EXIT_SUCCESS) return status;
+  if (std::fflush(out) != 0) {
+    return fail(err, "cannot write the game to standard output: %s", std::strerror(errno));
   }
+  // An earlier write failed, and its reason is gone.
+  if (std::ferror(out)) return fail(err, "cannot write the game to standard output");
   return status;
 }

@@ -54,5 +54,6 @@ CardPile* game_hand(int player, const Game& game);
 [[nodiscard]] int game_play(Game& game, std::FILE* out);
 
 // The whole program: prompts on `out`, reads the deck count from `in`, plays the game and
-// returns the exit status. A failure to write `out` is reported on `err`.
+// returns the exit status. Its own diagnostics go to `err`, one line each: memory that does
+// not suffice or runs out, and a failure to read `in` or to write `out`.
 int game_main(std::FILE* in, std::FILE* out, std::FILE* err);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -232,6 +235,70 @@ TEST(Program, RefusesACountOutsideTheRange) {
     EXPECT_EQ(run.out, c.printed);
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(Program, SaysWhyItFailsOnItsErrorStream) {
+  using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+  struct Case {
+    const char* name;
+    File in;
+    File out;
+    const char* printed;  // null when it cannot be read back
+    const char* said;
+    int next_input;  // the first character left to read
+  } cases[] = {
+      {"input that cannot be read", File(std::fopen("/", "r"), &std::fclose),
+       File(std::tmpfile(), &std::fclose), kPrompt,
+       "card-game: cannot read the number of decks: Is a directory\n", EOF},
+      // The prompt cannot be written, so the game stops before it reads the count.
+      {"output that cannot be written", input_of("2000000\n"),
+       File(std::fopen("/dev/full", "w"), &std::fclose), nullptr,
+       "card-game: cannot write the game to standard output: No space left on device\n", '2'},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.in && c.out);
+    const Capture err;
+    EXPECT_EQ(game_main(c.in.get(), c.out.get(), err.file()), 1);
+    EXPECT_EQ(err.text(), c.said);
+    if (c.printed) {
+      std::rewind(c.out.get());
+      std::string printed(200, '\0');
+      printed.resize(std::fread(printed.data(), 1, printed.size(), c.out.get()));
+      EXPECT_EQ(printed, c.printed);
+    }
+    EXPECT_EQ(std::fgetc(c.in.get()), c.next_input);
+  }
+}
+
+// Under an address-space limit of 100 MiB beyond what is mapped now, a million decks are
+// refused before any card is built, with figures that read true: their cards alone take
+// 52 million times 16 bytes, 793 MiB.
+[[noreturn]] void exit_refusing_a_million_decks() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  unsigned long long mapped_kib = 0;
+  for (char line[256]; status && std::fgets(line, sizeof line, status);) {
+    std::sscanf(line, "VmSize: %llu kB", &mapped_kib);
+  }
+  if (status) std::fclose(status);
+  rlimit limit{};
+  limit.rlim_cur = (mapped_kib << 10) + (std::uint64_t{100} << 20);
+  limit.rlim_max = RLIM_INFINITY;
+  if (mapped_kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+  const RunResult run = run_program("1000000\n");
+  std::fprintf(stderr, "status %d, stdout \"%s\", stderr \"%s\"", run.status, run.out.c_str(),
+               run.err.c_str());
+  const std::string said_before =
+      "card-game: not enough memory for 1000000 decks: they need 801 MiB, and ";
+  const std::string said_after = " MiB is the limit\n";
+  const std::string& said = run.err;
+  const bool said_so = said.starts_with(said_before) && said.ends_with(said_after);
+  const int limit_mib = said_so ? std::atoi(said.c_str() + said_before.size()) : 0;
+  std::exit(run.status == 1 && run.out == kPrompt && limit_mib >= 90 && limit_mib <= 100 ? 0 : 1);
+}
+
+TEST(ProgramDeathTest, RefusesDecksThatCannotFitBeforeBuildingThem) {
+  EXPECT_EXIT(exit_refusing_a_million_decks(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Program, ReadsTheCountUpToItsFirstOtherCharacter) {

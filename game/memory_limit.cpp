@@ -1,18 +1,123 @@
-// The memory limit, read from the system.
+// The memory limits, read from the kernel's files and the process's resource limits.
 #include "memory_limit.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
-#include <limits>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "card_pile.h"
+#include "game.h"
+#include "node_pool.h"
+#include "shuffle.h"
 
 namespace {
 
-constexpr std::uint64_t kUnlimited = std::numeric_limits<std::uint64_t>::max();
+// Room for the output buffers and the slack of mapping the pool's large blocks aligned.
+constexpr std::uint64_t kOtherBytes = std::uint64_t{4} << 20;
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\n");
+  return text.substr(first, last - first + 1);
+}
+
+std::optional<std::uint64_t> number(std::string_view digits) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return value;
+}
+
+// The lines of `text`, each without its line break.
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const auto end = std::min(text.find('\n'), text.size());
+    lines.push_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
+// The blank-separated words of `line`.
+std::vector<std::string_view> words_of(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t at = 0; (at = line.find_first_not_of(' ', at)) != std::string_view::npos;) {
+    const auto end = std::min(line.find(' ', at), line.size());
+    words.push_back(line.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+bool has_item(std::string_view list, std::string_view item) {
+  for (std::size_t at = 0; at <= list.size();) {
+    const auto end = std::min(list.find(',', at), list.size());
+    if (list.substr(at, end - at) == item) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+// A "Name: value kB" field of /proc/meminfo or /proc/self/status, in bytes.
+std::optional<std::uint64_t> kib_field(std::string_view text, std::string_view name) {
+  for (const std::string_view line : lines_of(text)) {
+    if (!line.starts_with(name) || line.substr(name.size()).find(':') != 0) continue;
+    std::string_view value = trimmed(line.substr(name.size() + 1));
+    if (!value.ends_with(" kB")) return std::nullopt;
+    value = trimmed(value.substr(0, value.size() - 3));
+    const auto kib = number(value);
+    if (!kib || *kib > kUnlimited / 1024) return std::nullopt;
+    return *kib * 1024;
+  }
+  return std::nullopt;
+}
+
+// What is left of `limit` once `used` is taken, never below 0.
+std::uint64_t left(std::uint64_t limit, std::optional<std::uint64_t> used) {
+  if (limit == kUnlimited) return kUnlimited;
+  return limit - std::min(limit, used.value_or(0));
+}
+
+// Where a cgroup hierarchy is mounted: the cgroup path the mount shows as its root, and
+// where it shows it.
+struct Mount {
+  std::string_view root;
+  std::string_view point;
+  bool v2;
+};
+
+std::vector<Mount> cgroup_mounts(std::string_view mountinfo) {
+  std::vector<Mount> mounts;
+  for (const std::string_view line : lines_of(mountinfo)) {
+    const auto separator = line.find(" - ");
+    if (separator == std::string_view::npos) continue;
+    const auto before = words_of(line.substr(0, separator));
+    const auto after = words_of(line.substr(separator + 3));
+    if (before.size() < 5 || after.size() < 3) continue;
+    if (after[0] == "cgroup2") {
+      mounts.push_back({before[3], before[4], true});
+    } else if (after[0] == "cgroup" && has_item(after[2], "memory")) {
+      mounts.push_back({before[3], before[4], false});
+    }
+  }
+  return mounts;
+}
+
+std::optional<std::string> read_whole_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return text.str();
+}
 
 std::uint64_t resource_limit(int resource) {
   rlimit limit{};
@@ -29,17 +134,94 @@ std::uint64_t physical_memory() {
 
 }  // namespace
 
-std::uint64_t bytes_per_card() {
-  constexpr std::uint64_t kStep = 16;
-  return (sizeof(CardNode) + sizeof(std::size_t) + kStep - 1) / kStep * kStep;
+std::uint64_t deck_bytes(std::int64_t decks) {
+  const std::uint64_t cards = decks > 0 ? static_cast<std::uint64_t>(decks) * kCardsPerDeck : 0;
+  constexpr std::uint64_t kHeaders = 4;  // one for each of the game's piles
+  return pool_bytes_for(cards + kHeaders) + pile_shuffle_table_bytes() + kOtherBytes;
 }
 
-std::uint64_t memory_limit_bytes() {
-  return std::min({physical_memory(), resource_limit(RLIMIT_AS), resource_limit(RLIMIT_DATA)});
+std::optional<std::uint64_t> meminfo_available(std::string_view meminfo) {
+  return kib_field(meminfo, "MemAvailable");
 }
 
-bool decks_fit_in(std::int64_t decks, std::uint64_t limit) {
-  if (decks <= 0) return true;
-  const std::uint64_t per_deck = bytes_per_card() * kCardsPerDeck;
-  return static_cast<std::uint64_t>(decks) <= limit / per_deck;
+std::optional<std::uint64_t> status_bytes(std::string_view status, std::string_view field) {
+  return kib_field(status, field);
+}
+
+std::optional<std::uint64_t> cgroup_value(std::string_view text) {
+  text = trimmed(text);
+  if (text == "max") return kUnlimited;
+  return number(text);
+}
+
+std::vector<CgroupFolder> memory_cgroup_folders(std::string_view cgroup,
+                                                std::string_view mountinfo) {
+  const std::vector<Mount> mounts = cgroup_mounts(mountinfo);
+  std::vector<CgroupFolder> folders;
+  for (const std::string_view line : lines_of(cgroup)) {
+    // hierarchy-ID:controllers:path, with no controllers on the v2 line "0::path"
+    const auto first = line.find(':');
+    const auto second = line.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) continue;
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    const bool v2 = line.substr(0, first) == "0" && controllers.empty();
+    if (!v2 && !has_item(controllers, "memory")) continue;
+    std::string_view path = line.substr(second + 1);
+
+    for (const Mount& mount : mounts) {
+      if (mount.v2 != v2) continue;
+      const std::string_view root = mount.root == "/" ? "" : mount.root;
+      if (!path.starts_with(root) || (path.size() > root.size() && path[root.size()] != '/')) {
+        continue;
+      }
+      // From the process's own cgroup up to the mount's root.
+      for (std::string_view inside = path.substr(root.size());;) {
+        if (inside == "/") inside = "";
+        folders.push_back({std::string(mount.point) + std::string(inside),
+                           v2 ? "memory.max" : "memory.limit_in_bytes",
+                           v2 ? "memory.current" : "memory.usage_in_bytes"});
+        if (inside.empty()) break;
+        inside = inside.substr(0, inside.rfind('/'));
+      }
+    }
+  }
+  return folders;
+}
+
+std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limits) {
+  std::optional<std::uint64_t> least;
+  const auto take = [&least](std::uint64_t bytes) {
+    least = std::min(least.value_or(bytes), bytes);
+  };
+  const auto value_of = [&read](const std::string& path) -> std::optional<std::uint64_t> {
+    const auto text = read(path);
+    return text ? cgroup_value(*text) : std::nullopt;
+  };
+
+  if (const auto meminfo = read("/proc/meminfo")) {
+    if (const auto available = meminfo_available(*meminfo)) take(*available);
+  }
+  const auto cgroup = read("/proc/self/cgroup");
+  const auto mountinfo = read("/proc/self/mountinfo");
+  if (cgroup && mountinfo) {
+    for (const CgroupFolder& folder : memory_cgroup_folders(*cgroup, *mountinfo)) {
+      const auto limit = value_of(folder.path + "/" + folder.limit_file);
+      if (limit && *limit != kUnlimited)
+        take(left(*limit, value_of(folder.path + "/" + folder.usage_file)));
+    }
+  }
+  const auto status = read("/proc/self/status");
+  if (limits.address_space != kUnlimited) {
+    take(left(limits.address_space, status ? status_bytes(*status, "VmSize") : std::nullopt));
+  }
+  if (limits.data != kUnlimited) {
+    take(left(limits.data, status ? status_bytes(*status, "VmData") : std::nullopt));
+  }
+  return least.value_or(limits.physical);
+}
+
+std::uint64_t memory_available() {
+  return memory_available(
+      read_whole_file,
+      ProcessLimits{resource_limit(RLIMIT_AS), resource_limit(RLIMIT_DATA), physical_memory()});
 }

@@ -1,14 +1,63 @@
-// How much memory the process may use, to refuse a deck count that cannot fit.
+// How much memory a game needs for its decks, and how much the process may still take,
+// so that a count whose cards cannot fit is refused before any card is built.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-// The heap a pile takes per card: one node plus the allocator's header, in 16-byte steps.
-std::uint64_t bytes_per_card();
+inline constexpr std::uint64_t kUnlimited = UINT64_MAX;
 
-// The smaller of the machine's physical memory and the address-space and data limits set
-// on the process; UINT64_MAX when none of them can be read.
-std::uint64_t memory_limit_bytes();
+// The memory a game of `decks` decks takes at most beyond what the process held before it:
+// the pool's blocks for every card and the piles' headers, and room for the rest of the
+// game (the shuffle's table, the output buffers, the slack of mapping large blocks).
+std::uint64_t deck_bytes(std::int64_t decks);
 
-// Whether the cards of `decks` decks fit within `limit` bytes.
-bool decks_fit_in(std::int64_t decks, std::uint64_t limit);
+// Reads a whole file; nullopt when it cannot be read.
+using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
+
+// The limits that do not come from files.
+struct ProcessLimits {
+  std::uint64_t address_space;  // RLIMIT_AS; kUnlimited when none is set
+  std::uint64_t data;           // RLIMIT_DATA; kUnlimited when none is set
+  std::uint64_t physical;       // the machine's memory; kUnlimited when unknown
+};
+
+// The memory the process may still take: the least of the memory the kernel reports as
+// available, what each of its memory cgroups and their ancestors (v1 or v2) allow beyond
+// their usage, and what the address-space and data limits allow beyond what is mapped. The
+// machine's physical memory stands in when none of these can be read.
+std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limits);
+
+// The same, read from this system for this process.
+std::uint64_t memory_available();
+
+// The parts, each on a file's text.
+
+// MemAvailable of /proc/meminfo, in bytes.
+std::optional<std::uint64_t> meminfo_available(std::string_view meminfo);
+
+// A field of /proc/self/status given in kB, such as VmSize, in bytes.
+std::optional<std::uint64_t> status_bytes(std::string_view status, std::string_view field);
+
+// The number in a cgroup file such as memory.max or memory.limit_in_bytes; "max" is
+// kUnlimited.
+std::optional<std::uint64_t> cgroup_value(std::string_view text);
+
+// A memory cgroup's folder, with the names of its files for the limit and the usage.
+struct CgroupFolder {
+  std::string path;
+  std::string limit_file;  // memory.max, or memory.limit_in_bytes in v1
+  std::string usage_file;  // memory.current, or memory.usage_in_bytes in v1
+
+  friend bool operator==(const CgroupFolder&, const CgroupFolder&) = default;
+};
+
+// The folders of the process's memory cgroups and of each of their ancestors up to the
+// root of their mount, innermost first, from the text of /proc/self/cgroup and of
+// /proc/self/mountinfo.
+std::vector<CgroupFolder> memory_cgroup_folders(std::string_view cgroup,
+                                                std::string_view mountinfo);

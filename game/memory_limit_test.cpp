@@ -1,29 +1,216 @@
-// The check of a deck count against the memory the process may use.
+// The memory a game needs, and the memory the process may take, worked out from tables of
+// the kernel's files and under a real limit.
 #include "memory_limit.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "shuffle.h"
 
 namespace {
 
-TEST(MemoryLimit, FitsDecksByTheirCards) {
-  const std::uint64_t deck = 52 * bytes_per_card();
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+// What a v1 memory cgroup shows when no limit is set.
+constexpr const char* kV1NoLimit = "9223372036854771712\n";
+
+TEST(MemoryLimit, ReadsTheFiguresOfEachFile) {
+  const char* meminfo =
+      "MemTotal:       24680696 kB\nMemFree:         1000 kB\n"
+      "MemAvailable:   24333772 kB\nBuffers:            0 kB\n";
+  EXPECT_EQ(meminfo_available(meminfo), std::uint64_t{24333772} * 1024);
+  EXPECT_EQ(meminfo_available("MemTotal: 5 kB\n"), std::nullopt);
+  EXPECT_EQ(meminfo_available("MemAvailable: lots\n"), std::nullopt);
+
+  const char* status =
+      "Name:\tcard-game\nVmPeak:\t  20000 kB\nVmSize:\t   12000 kB\n"
+      "VmData:\t     300 kB\n";
+  EXPECT_EQ(status_bytes(status, "VmSize"), std::uint64_t{12000} * 1024);
+  EXPECT_EQ(status_bytes(status, "VmData"), std::uint64_t{300} * 1024);
+  EXPECT_EQ(status_bytes(status, "VmStk"), std::nullopt);
+
+  EXPECT_EQ(cgroup_value("max\n"), kUnlimited);
+  EXPECT_EQ(cgroup_value("1073741824\n"), kGiB);
+  EXPECT_EQ(cgroup_value(kV1NoLimit), std::uint64_t{9223372036854771712u});
+  EXPECT_EQ(cgroup_value(""), std::nullopt);
+  EXPECT_EQ(cgroup_value("12 MB"), std::nullopt);
+}
+
+TEST(MemoryLimit, FindsTheCgroupFoldersOfEveryLayout) {
+  const char* v1_mounts =
+      "33 32 0:30 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n"
+      "36 32 0:33 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n"
+      "42 32 0:39 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n";
+  const char* v2_mounts = "27 22 0:23 / /sys/fs/cgroup rw,nosuid shared:9 - cgroup2 cgroup2 rw\n";
+  // A container sees its own cgroup as the root of the mount.
+  const char* container_mounts =
+      "36 32 0:33 /docker/abc /sys/fs/cgroup/memory ro - cgroup cgroup rw,memory\n";
+  const auto v1 = [](const std::string& path) {
+    return CgroupFolder{path, "memory.limit_in_bytes", "memory.usage_in_bytes"};
+  };
+  const auto v2 = [](const std::string& path) {
+    return CgroupFolder{path, "memory.max", "memory.current"};
+  };
   struct Case {
-    std::int64_t decks;
-    std::uint64_t limit;
-    bool fits;
+    const char* name;
+    const char* cgroup;
+    const char* mountinfo;
+    std::vector<CgroupFolder> folders;
   } cases[] = {
-      {1, deck, true},
-      {2, 2 * deck - 1, false},
-      {1000000, std::uint64_t{24} << 30, true},
-      {41297762, std::uint64_t{24} << 30, false},
-      {41297762, UINT64_MAX, true},
+      {"v1 with an empty v2 hierarchy beside it",
+       "4:memory:/process_api/e44b\n1:cpu:/\n0::/\n",
+       v1_mounts,
+       {v1("/sys/fs/cgroup/memory/process_api/e44b"), v1("/sys/fs/cgroup/memory/process_api"),
+        v1("/sys/fs/cgroup/memory"), v2("/sys/fs/cgroup/unified")}},
+      {"v2 only",
+       "0::/user.slice/session-2.scope\n",
+       v2_mounts,
+       {v2("/sys/fs/cgroup/user.slice/session-2.scope"), v2("/sys/fs/cgroup/user.slice"),
+        v2("/sys/fs/cgroup")}},
+      {"v1 in a container",
+       "9:memory:/docker/abc/job\n",
+       container_mounts,
+       {v1("/sys/fs/cgroup/memory/job"), v1("/sys/fs/cgroup/memory")}},
+      {"the memory controller shared with another",
+       "3:cpu,memory:/a\n",
+       "36 32 0:33 / /cg rw - cgroup cgroup rw,cpu,memory\n",
+       {v1("/cg/a"), v1("/cg")}},
+      {"no memory controller mounted",
+       "4:memory:/a\n",
+       "33 32 0:30 / /c rw - cgroup cgroup rw,cpu\n",
+       {}},
+      {"a cgroup outside the mount", "9:memory:/other\n", container_mounts, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.decks);
-    EXPECT_EQ(decks_fit_in(c.decks, c.limit), c.fits);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(memory_cgroup_folders(c.cgroup, c.mountinfo), c.folders);
   }
-  EXPECT_GE(bytes_per_card(), sizeof(void*) + 8);
-  EXPECT_GT(memory_limit_bytes(), std::uint64_t{0});
+}
+
+using Files = std::map<std::string, std::string>;
+
+FileReader reader_of(const Files& files) {
+  return [files](const std::string& path) -> std::optional<std::string> {
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
+// A process in v1 cgroup /a/b and v2 cgroup /x/y, with the given files added.
+Files nested(const Files& more) {
+  Files files = {
+      {"/proc/self/cgroup", "4:memory:/a/b\n0::/x/y\n"},
+      {"/proc/self/mountinfo",
+       "36 32 0:33 / /v1 rw - cgroup cgroup rw,memory\n42 32 0:39 / /v2 rw - cgroup2 cgroup2 rw\n"},
+  };
+  files.insert(more.begin(), more.end());
+  return files;
+}
+
+TEST(MemoryLimit, TakesTheLeastThatAnyLimitLeaves) {
+  const ProcessLimits none{kUnlimited, kUnlimited, 24 * kGiB};
+  const std::string meminfo = "MemAvailable: " + std::to_string(20 * kGiB / 1024) + " kB\n";
+  const auto bytes = [](std::uint64_t value) { return std::to_string(value) + "\n"; };
+  struct Case {
+    const char* name;
+    Files files;
+    ProcessLimits limits;
+    std::uint64_t available;
+  } cases[] = {
+      {"nothing can be read", {}, none, 24 * kGiB},
+      {"nothing can be read, nor the machine's memory",
+       {},
+       {kUnlimited, kUnlimited, kUnlimited},
+       kUnlimited},
+      {"only the memory available", {{"/proc/meminfo", meminfo}}, none, 20 * kGiB},
+      {"the memory available, even above the machine's",
+       {{"/proc/meminfo", meminfo}},
+       {kUnlimited, kUnlimited, 16 * kGiB},
+       20 * kGiB},
+      {"no cgroup sets a limit",
+       nested({{"/proc/meminfo", meminfo},
+               {"/v1/a/b/memory.limit_in_bytes", kV1NoLimit},
+               {"/v1/a/b/memory.usage_in_bytes", bytes(kGiB)},
+               {"/v1/memory.limit_in_bytes", kV1NoLimit},
+               {"/v1/memory.usage_in_bytes", bytes(23 * kGiB)},
+               {"/v2/x/y/memory.max", "max\n"},
+               {"/v2/x/y/memory.current", bytes(kGiB)}}),
+       none, 20 * kGiB},
+      {"v2, the tighter limit higher up",
+       nested({{"/proc/meminfo", meminfo},
+               {"/v2/x/y/memory.max", "max\n"},
+               {"/v2/x/y/memory.current", bytes(100 * kMiB)},
+               {"/v2/x/memory.max", bytes(kGiB)},
+               {"/v2/x/memory.current", bytes(300 * kMiB)}}),
+       none, 724 * kMiB},
+      {"v1, the tighter limit lower down",
+       nested({{"/v1/a/b/memory.limit_in_bytes", bytes(2 * kGiB)},
+               {"/v1/a/b/memory.usage_in_bytes", bytes(1536 * kMiB)},
+               {"/v1/a/memory.limit_in_bytes", bytes(kGiB)},
+               {"/v1/a/memory.usage_in_bytes", bytes(200 * kMiB)}}),
+       none, 512 * kMiB},
+      {"a limit whose usage cannot be read", nested({{"/v2/x/memory.max", bytes(3 * kGiB)}}), none,
+       3 * kGiB},
+      {"a cgroup over its limit",
+       nested({{"/v2/x/y/memory.max", bytes(kGiB)}, {"/v2/x/y/memory.current", bytes(kGiB + 1)}}),
+       none, 0},
+      {"the address space, less what is mapped",
+       {{"/proc/meminfo", meminfo},
+        {"/proc/self/status", "VmSize:\t 10240 kB\nVmData:\t 1024 kB\n"}},
+       {256 * kMiB, kUnlimited, 24 * kGiB},
+       246 * kMiB},
+      {"the data segment, less what is in use",
+       {{"/proc/self/status", "VmSize:\t 10240 kB\nVmData:\t 1024 kB\n"}},
+       {kUnlimited, 100 * kMiB, 24 * kGiB},
+       99 * kMiB},
+      {"an address-space limit with no status to read",
+       {},
+       {256 * kMiB, kUnlimited, 24 * kGiB},
+       256 * kMiB},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(memory_available(reader_of(c.files), c.limits), c.available);
+  }
+}
+
+std::uint64_t mapped_now() {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  std::string text(16384, '\0');
+  text.resize(file ? std::fread(text.data(), 1, text.size(), file) : 0);
+  if (file) std::fclose(file);
+  return status_bytes(text, "VmSize").value_or(0);
+}
+
+// Sets an address-space limit of 200 MiB beyond what is mapped now and exits 0 when the
+// memory available reads as that.
+[[noreturn]] void exit_with_limit_seen() {
+  rlimit limit{};
+  limit.rlim_cur = mapped_now() + 200 * kMiB;
+  limit.rlim_max = RLIM_INFINITY;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+  const std::uint64_t available = memory_available();
+  std::fprintf(stderr, "%llu MiB available\n", static_cast<unsigned long long>(available / kMiB));
+  std::exit(available <= 200 * kMiB && available >= 190 * kMiB ? 0 : 1);
+}
+
+TEST(MemoryLimitDeathTest, SeesARealAddressSpaceLimit) {
+  // In a child process, so that the limit stays there.
+  EXPECT_EXIT(exit_with_limit_seen(), testing::ExitedWithCode(0), "");
+}
+
+TEST(MemoryLimit, ADeckCountNeedsItsCardsAndLittleMore) {
+  const std::uint64_t cards_alone = std::uint64_t{52'000'000} * 16;
+  EXPECT_GE(deck_bytes(1'000'000), cards_alone);
+  EXPECT_LE(deck_bytes(1'000'000), cards_alone + 16 * kMiB);
+  EXPECT_LT(deck_bytes(1), 8 * kMiB);
+  EXPECT_GT(deck_bytes(1), pile_shuffle_table_bytes() + 52 * 16) << "the shuffle's table too";
+  EXPECT_LT(deck_bytes(1), deck_bytes(2));
 }
 
 }  // namespace

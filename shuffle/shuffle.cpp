@@ -1,4 +1,4 @@
-// The generator and the shuffle.
+// The shuffle.
 //
 // A draw names a position no further than kReach from the front of what is left, so the
 // shuffle only ever looks at a window of the next cards, at least kReach of them, kept in
@@ -28,8 +28,6 @@
 #endif
 
 namespace {
-
-std::uint32_t state = 1;
 
 constexpr std::int32_t kReach = kRandomMax + 1;  // the furthest position a draw can name
 
@@ -255,22 +253,17 @@ bool runs_x86_build() {
 
 }  // namespace
 
-void random_seed(std::uint32_t seed) {
-  state = seed;
-}
-
-// The multiplier and increment of a classic C library's rand().
-std::int32_t random_next() {
-  state = state * 214013u + 2531011u;
-  return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
-}
-
 int pile_shuffle(CardPile* pile) {
 #if CARD_GAME_X86_BUILD
   static const bool x86 = runs_x86_build();
   if (x86) return shuffle_x86(pile);
 #endif
   return shuffle_portable(pile);
+}
+
+std::size_t pile_shuffle_table_bytes() {
+  static_assert(sizeof(Window<PortableBits>) == sizeof(Window<X86Bits>));
+  return sizeof(Window<PortableBits>);
 }
 
 std::vector<ShuffleBuild> shuffle_builds() {

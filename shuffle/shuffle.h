@@ -1,19 +1,11 @@
-// The game's only source of chance: a fixed linear congruential generator, and the
-// shuffle of a pile that draws from it.
+// The shuffle of a pile, drawing from the generator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "card_pile.h"
-
-// The largest value random_next returns.
-inline constexpr std::int32_t kRandomMax = 0x7FFF;
-
-// Sets the generator's state; before any seeding the state is 1.
-void random_seed(std::uint32_t seed);
-
-// Advances the generator and returns a value from 0 to kRandomMax.
-std::int32_t random_next();
+#include "random.h"
 
 // Reorders the pile: while n cards are left, the card at position random_next() % n + 1
 // of what is left becomes the next card of the result, front first. Draws one number per
@@ -21,3 +13,6 @@ std::int32_t random_next();
 // is not relinked. Returns 0, or 1 and changes nothing when memory for its working table
 // runs out.
 [[nodiscard]] int pile_shuffle(CardPile* pile);
+
+// The memory pile_shuffle takes for its working table, whatever the size of the pile.
+std::size_t pile_shuffle_table_bytes();

@@ -73,18 +73,19 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
 
 namespace {
 
-constexpr const char* kOutOfMemory = "\nOut of memory: the game cannot go on.\n";
+constexpr const char* kOutOfMemory = "card-game: out of memory: the game cannot go on\n";
 
 constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
 
 // Runs `play` with its 1st allocation failing, then its 2nd, and so on, until a run makes
 // fewer allocations than the one set to fail; then once more failing every allocation from
-// the 1st on, the 2nd on, and so on. A run that met a failure must report status 1 and
-// print what the run without failures printed up to some point, then `failure_end`, and no
-// result; the run that met none must print `success`. Counts in `early`, for each of the
-// two modes, the runs that failed with nothing printed beyond `failed_early`.
+// the 1st on, the 2nd on, and so on. A run that met a failure must report status 1, say
+// `diagnostic` on its error stream, and print what the run without failures printed up to
+// some point, with no result; the run that met none must print `success`. Counts in
+// `early`, for each of the two modes, the runs that failed with nothing printed beyond
+// `failed_early`.
 void fail_each_allocation(const std::function<RunResult()>& play, const std::string& success,
-                          const std::string& failure_end, const std::string& failed_early = "",
+                          const std::string& diagnostic, const std::string& failed_early = "",
                           std::array<int, 2>* early = nullptr) {
   for (const bool rest : {false, true}) {
     SCOPED_TRACE(rest ? "failing every allocation from the n-th" : "failing the n-th allocation");
@@ -100,12 +101,11 @@ void fail_each_allocation(const std::function<RunResult()>& play, const std::str
         break;
       }
       EXPECT_EQ(run.status, 1);
-      ASSERT_TRUE(run.out.ends_with(failure_end)) << run.out;
-      const std::string before_failure = run.out.substr(0, run.out.size() - failure_end.size());
-      EXPECT_TRUE(success.starts_with(before_failure)) << run.out;
+      EXPECT_EQ(run.err, diagnostic);
+      EXPECT_TRUE(success.starts_with(run.out)) << run.out;
       EXPECT_EQ(run.out.find(" won\n"), std::string::npos);
       EXPECT_EQ(run.out.find("draw !!!"), std::string::npos);
-      if (early && before_failure == failed_early) ++(*early)[rest];
+      if (early && run.out == failed_early) ++(*early)[rest];
     }
   }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program, end to end: exact refusals, the one-deck game, a prompt that shows
-# before any input, a count read without waiting for the end of input, and a transcript
-# that cannot be written.
+# before any input, a count read without waiting for the end of input, and input that
+# cannot be read or output that cannot be written.
 # Usage: program_test.sh CARD_GAME DATA_DIR
 set -u
 exe=$1
@@ -55,12 +55,31 @@ exec 3>&-
 wait $pid
 cmp -s "$data/one_deck.txt" "$tmp/live" || fail "the game played from a terminal-like input differs"
 
-# A transcript that cannot be written is a failure, said on standard error.
+# expect_failure DESCRIPTION EXPECTED_STDERR COMMAND...: the command exits 1 and says
+# EXPECTED_STDERR on its standard error.
+expect_failure() {
+  local what=$1 said=$2
+  shift 2
+  "$@" 2>"$tmp/err"
+  local status=$?
+  [ "$status" -eq 1 ] || fail "$what: status $status, expected 1"
+  printf '%s\n' "$said" | cmp -s - "$tmp/err" || fail "$what: stderr says: $(cat "$tmp/err")"
+}
+
+expect_failure "reading a folder" "card-game: cannot read the number of decks: Is a directory" \
+  sh -c '"$1" </ >/dev/null' - "$exe"
+expect_failure "reading a closed input" \
+  "card-game: cannot read the number of decks: Bad file descriptor" \
+  sh -c '"$1" <&- >/dev/null' - "$exe"
+# Stopping at the prompt, before any deck is built: with those decks beyond the address
+# space allowed, building them first would end in another message. AddressSanitizer's
+# builds need more address space than that to start at all.
 if [ -w /dev/full ]; then
-  printf '1\n' | "$exe" >/dev/full 2>"$tmp/err"
-  status=$?
-  [ "$status" -eq 1 ] || fail "writing to /dev/full: status $status, expected 1"
-  grep -q 'cannot write' "$tmp/err" || fail "writing to /dev/full: no message on stderr"
+  limit='ulimit -v 262144;'
+  grep -q __asan_init "$exe" && limit=''
+  expect_failure "writing to /dev/full" \
+    "card-game: cannot write the game to standard output: No space left on device" \
+    sh -c "$limit"' echo 2000000 | "$1" >/dev/full' - "$exe"
 fi
 
 if [ $failures -eq 0 ]; then echo "all program checks passed"; fi

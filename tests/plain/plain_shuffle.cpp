@@ -1,22 +1,12 @@
-// The generator and the shuffle written the plain way: every draw walks the pile to its
-// position and moves that card to a scratch pile. Slow, but plainly right; the program
-// built with it is the reference that the real program's transcripts are held to.
+// The shuffle written the plain way: every draw walks the pile to its position and moves
+// that card to a scratch pile. Slow, but plainly right; the program built with it is the
+// reference that the real program's transcripts are held to.
 #include "card_pile.h"
 #include "shuffle.h"
 
-namespace {
-
-std::uint32_t state = 1;
-
-}  // namespace
-
-void random_seed(std::uint32_t seed) {
-  state = seed;
-}
-
-std::int32_t random_next() {
-  state = state * 214013u + 2531011u;
-  return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
+// The scratch pile's nodes are the shuffled pile's, released as they are taken.
+std::size_t pile_shuffle_table_bytes() {
+  return 0;
 }
 
 int pile_shuffle(CardPile* pile) {
