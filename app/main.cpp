@@ -1,8 +1,8 @@
 // card-game: the computer plays both sides of a card-matching game and prints it.
 #include <cstdio>
 
-#include "game.h"
+#include "command_line.h"
 
-int main() {
-  return game_main(stdin, stdout, stderr);
+int main(int argc, char** argv) {
+  return card_game_main(argc, argv, stdin, stdout, stderr);
 }

@@ -66,14 +66,6 @@ void node_remove_after(CardNode* node) {
   pool_release(removed);
 }
 
-CardNode* node_next(const CardNode* node) {
-  return node->next;
-}
-
-Card node_card(const CardNode* node) {
-  return node->card;
-}
-
 CardPile* pile_create() {
   auto* pile = new (std::nothrow) CardPile{nullptr, 0, 0};
   if (pile == nullptr) return nullptr;
@@ -99,14 +91,6 @@ std::int32_t pile_count(const CardPile* pile) {
   std::int32_t count = 0;
   for (const CardNode* node = pile->head->next; node; node = node->next) ++count;
   return count;
-}
-
-bool pile_empty(const CardPile* pile) {
-  return pile->head->next == nullptr;
-}
-
-bool pile_single(const CardPile* pile) {
-  return pile->head->next != nullptr && pile->head->next->next == nullptr;
 }
 
 int pile_push(std::int32_t suit, std::int32_t rank, CardPile* pile) {

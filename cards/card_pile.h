@@ -48,8 +48,12 @@ void node_release(CardNode* node);
 // Unlinks the successor of `node` and releases it; does nothing when there is none.
 void node_remove_after(CardNode* node);
 
-CardNode* node_next(const CardNode* node);
-Card node_card(const CardNode* node);
+inline CardNode* node_next(const CardNode* node) {
+  return node->next;
+}
+inline Card node_card(const CardNode* node) {
+  return node->card;
+}
 
 // A new empty pile; null when memory runs out, with nothing left allocated.
 [[nodiscard]] CardPile* pile_create();
@@ -59,8 +63,14 @@ void pile_destroy(CardPile* pile);
 
 // Walks the whole pile: costs its length. Prefer pile_empty and pile_single.
 std::int32_t pile_count(const CardPile* pile);
-bool pile_empty(const CardPile* pile);   // no card; looks at the front only
-bool pile_single(const CardPile* pile);  // exactly one card; looks at two nodes at most
+// No card; looks at the front only.
+inline bool pile_empty(const CardPile* pile) {
+  return pile->head->next == nullptr;
+}
+// Exactly one card; looks at two nodes at most.
+inline bool pile_single(const CardPile* pile) {
+  return pile->head->next != nullptr && pile->head->next->next == nullptr;
+}
 
 // Puts (suit, rank) on the front. Returns 0, or 1 and changes nothing when memory runs out.
 [[nodiscard]] int pile_push(std::int32_t suit, std::int32_t rank, CardPile* pile);

@@ -1,5 +1,6 @@
 // The node pool. Memory tools see every node: AddressSanitizer through poisoning of the
-// nodes that are not handed out, and valgrind through its memory-pool client requests.
+// nodes that are not handed out, and valgrind through its memory-pool client requests,
+// made only when the program runs under valgrind.
 #include "node_pool.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #define VALGRIND_MEMPOOL_FREE(pool, address) ((void)0)
 #define VALGRIND_MAKE_MEM_NOACCESS(address, size) ((void)0)
 #define VALGRIND_MAKE_MEM_DEFINED(address, size) ((void)0)
+#define RUNNING_ON_VALGRIND 0
 #endif
 
 namespace {
@@ -94,6 +96,7 @@ struct Pool {
   std::int64_t piles;        // piles that use the pool
   std::int64_t block_count;  // blocks held
   std::uint64_t bytes;       // memory the blocks take, headers and the heap's share included
+  bool valgrind;             // whether valgrind is told of each node; set with the first block
 };
 
 constinit thread_local Pool pool{};
@@ -106,7 +109,7 @@ void release_blocks() {
     UNPOISON(nodes_of(block), block->nodes * sizeof(CardNode));
     release_block_memory(block);
   }
-  VALGRIND_DESTROY_MEMPOOL(&pool);
+  if (pool.valgrind) VALGRIND_DESTROY_MEMPOOL(&pool);
   pool = Pool{};
 }
 
@@ -126,7 +129,8 @@ struct Teardown {
 bool grow() {
   if (pool.blocks == nullptr) {
     static thread_local Teardown teardown;  // set up once per thread, with the first block
-    VALGRIND_CREATE_MEMPOOL(&pool, 0, 0);
+    pool.valgrind = RUNNING_ON_VALGRIND != 0;
+    if (pool.valgrind) VALGRIND_CREATE_MEMPOOL(&pool, 0, 0);
     pool.next_nodes = kPoolFirstBlockNodes;
   }
   const std::size_t nodes = pool.next_nodes;
@@ -140,35 +144,69 @@ bool grow() {
   pool.fresh_end = pool.fresh + nodes;
   pool.next_nodes = std::min(nodes * 2, kPoolMaxBlockNodes);
   POISON(pool.fresh, nodes * sizeof(CardNode));
-  VALGRIND_MAKE_MEM_NOACCESS(pool.fresh, nodes * sizeof(CardNode));
+  if (pool.valgrind) VALGRIND_MAKE_MEM_NOACCESS(pool.fresh, nodes * sizeof(CardNode));
   return true;
 }
 
 }  // namespace
 
-CardNode* pool_allocate() {
+namespace {
+
+// Hands out a node; `watched` tells valgrind of it.
+[[gnu::always_inline]] inline CardNode* take_node(bool watched) {
   CardNode* node = pool.released;
   if (node != nullptr) {
     UNPOISON(node, sizeof(CardNode));
-    VALGRIND_MAKE_MEM_DEFINED(&node->next, sizeof(node->next));
+    if (watched) VALGRIND_MAKE_MEM_DEFINED(&node->next, sizeof(node->next));
     pool.released = node->next;
   } else {
     if (pool.fresh == pool.fresh_end && !grow()) return nullptr;
     node = pool.fresh++;
     UNPOISON(node, sizeof(CardNode));
   }
-  VALGRIND_MEMPOOL_ALLOC(&pool, node, sizeof(CardNode));
+  if (watched) VALGRIND_MEMPOOL_ALLOC(&pool, node, sizeof(CardNode));
   ++pool.live;
   return node;
 }
 
-void pool_release(CardNode* node) {
+[[gnu::always_inline]] inline void give_back(CardNode* node, bool watched) {
   assert(pool.live > 0 && "pool_release with no node live");
   node->next = pool.released;
   pool.released = node;
   --pool.live;
-  VALGRIND_MEMPOOL_FREE(&pool, node);
+  if (watched) VALGRIND_MEMPOOL_FREE(&pool, node);
   POISON(node, sizeof(CardNode));
+}
+
+// The same under valgrind, kept apart so that the usual path stays short.
+[[gnu::noinline]] CardNode* take_watched_node() {
+  return take_node(true);
+}
+
+[[gnu::noinline]] void give_back_watched(CardNode* node) {
+  give_back(node, true);
+}
+
+[[gnu::noinline]] void tell_valgrind_of(CardNode* node) {
+  VALGRIND_MEMPOOL_ALLOC(&pool, node, sizeof(CardNode));
+}
+
+}  // namespace
+
+CardNode* pool_allocate() {
+  if (pool.valgrind) return take_watched_node();
+  CardNode* node = take_node(false);
+  // Valgrind is looked for with the pool's first block, which this node may have started.
+  if (pool.valgrind && node != nullptr) tell_valgrind_of(node);
+  return node;
+}
+
+void pool_release(CardNode* node) {
+  if (pool.valgrind) {
+    give_back_watched(node);
+  } else {
+    give_back(node, false);
+  }
 }
 
 void pool_attach() {

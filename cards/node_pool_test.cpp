@@ -96,7 +96,9 @@ TEST(NodePoolDeathTest, AReadOfAReleasedNodeIsReported) {
   const Pile pile = pile_of({"Club-Two", "Heart-Ace"});
   const CardNode* front = node_next(pile->head);
   node_remove_after(pile->head);
-  EXPECT_DEATH((void)node_card(front), "use-after-poison");
+  volatile std::int32_t suit = 0;
+  EXPECT_DEATH(suit = node_card(front).suit, "use-after-poison");
+  EXPECT_EQ(suit, 0);
 #else
   GTEST_SKIP() << "only AddressSanitizer sees inside the pool's blocks";
 #endif

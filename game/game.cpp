@@ -36,7 +36,8 @@ bool matches(Card card, Card top) {
 
 // Shuffles the played cards under the top card back into the empty stock.
 [[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
-  std::fputs(kReshuffle, out);
+  if (out) std::fputs(kReshuffle, out);
+  ++game.reshuffles;
   const Card top = pile_pop(game.played);
   pile_move_all(game.played, game.stock);
   if (pile_shuffle(game.stock) != 0) return 1;
@@ -44,13 +45,9 @@ bool matches(Card card, Card top) {
 }
 
 void print_result(const Game& game, std::FILE* out) {
-  if (pile_empty(game.hand1)) {
-    std::fputs("\nPlayer 1 won\n\n", out);
-  } else if (pile_empty(game.hand2)) {
-    std::fputs("\nPlayer 2 won\n\n", out);
-  } else {
-    std::fputs("\nIts a draw !!!\n\n", out);
-  }
+  constexpr const char* kResults[] = {"\nIts a draw !!!\n\n", "\nPlayer 1 won\n\n",
+                                      "\nPlayer 2 won\n\n"};
+  std::fputs(kResults[game_winner(game)], out);
 }
 
 // Says on `err`, as one line naming the program, why it fails; returns the failure status.
@@ -105,10 +102,18 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
 }  // namespace
 
 int game_create(Game& game) {
-  game = Game{pile_create(), pile_create(), pile_create(), pile_create(), Card{}};
+  game = Game{pile_create(), pile_create(), pile_create(), pile_create(), Card{}, 0, 0};
   if (game.stock && game.played && game.hand1 && game.hand2) return 0;
   game_release(game);
   return 1;
+}
+
+void game_clear(Game& game) {
+  for (CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) {
+    while (!pile_empty(pile)) node_remove_after(pile->head);
+  }
+  game.top = Card{};
+  game.turns = game.reshuffles = 0;
 }
 
 void game_release(Game& game) {
@@ -125,8 +130,10 @@ int game_deal(std::int32_t decks, Game& game, std::FILE* out) {
   }
   if (move_front(game.stock, game.played) != 0) return 1;
   game.top = pile_peek(1, game.played);
-  std::fputs("Top card is ", out);
-  card_print(game.top, out);
+  if (out) {
+    std::fputs("Top card is ", out);
+    card_print(game.top, out);
+  }
   return 0;
 }
 
@@ -147,13 +154,16 @@ int player_turn(int player, Game& game, std::FILE* out) {
     node_remove_after(before);
     if (pile_push(card.suit, card.rank, game.played) != 0) return 1;
     game.top = card;
-    std::fprintf(out, "Player %d plays ", player);
-    card_print(card, out);
-    std::fputs("\n", out);
+    if (out) {
+      std::fprintf(out, "Player %d plays ", player);
+      card_print(card, out);
+      std::fputs("\n", out);
+    }
     return 0;
   }
 
   if (move_front(game.stock, hand) != 0) return 1;
+  if (out == nullptr) return 0;
   std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
   for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
     card_print(node_card(node), out);
@@ -165,6 +175,7 @@ int player_turn(int player, Game& game, std::FILE* out) {
 
 Turn game_turn(int player, Game& game, std::FILE* out) {
   if (player_turn(player, game, out) != 0) return Turn::out_of_memory;
+  ++game.turns;
   if (pile_empty(game_hand(player, game))) return Turn::game_over;
   if (pile_empty(game.stock)) {
     if (pile_single(game.played)) return Turn::game_over;
@@ -181,12 +192,26 @@ int game_play(Game& game, std::FILE* out) {
     }
     if (turn == Turn::out_of_memory) return 1;
   }
-  print_result(game, out);
+  if (out) print_result(game, out);
   return 0;
 }
 
-int game_main(std::FILE* in, std::FILE* out, std::FILE* err) {
-  random_seed(kSeed);
+int game_winner(const Game& game) {
+  if (pile_empty(game.hand1)) return 1;
+  if (pile_empty(game.hand2)) return 2;
+  return 0;
+}
+
+int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game, GameOutcome& outcome) {
+  random_seed(seed);
+  const int status = game_deal(decks, game, nullptr) != 0 || game_play(game, nullptr) != 0;
+  outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
+  game_clear(game);
+  return status;
+}
+
+int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed) {
+  random_seed(seed);
   Game game{};
   const int status = run(in, out, err, game);
   game_release(game);

@@ -19,6 +19,9 @@ std::uint64_t deck_bytes(std::int64_t decks);
 // Reads a whole file; nullopt when it cannot be read.
 using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
 
+// The reader of this system's files.
+std::optional<std::string> read_whole_file(const std::string& path);
+
 // The limits that do not come from files.
 struct ProcessLimits {
   std::uint64_t address_space;  // RLIMIT_AS; kUnlimited when none is set

@@ -205,10 +205,31 @@ class Window {
   int read_ = 0;  // cards read and not yet admitted
 };
 
+// Shuffles a pile of at most kFew cards, which one word of live bits covers; false, with
+// nothing changed, for a larger pile.
+constexpr int kFew = 64;
+
+template <class Bits>
+bool shuffle_few(CardPile* pile) {
+  Card cards[kFew];
+  int left = 0;
+  for (const CardNode* node = pile->head->next; node; node = node->next) {
+    if (left == kFew) return false;
+    cards[left++] = node->card;
+  }
+  std::uint64_t live = left == kFew ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
+  for (CardNode* out = pile->head->next; out; out = out->next, --left) {
+    const int bit = Bits::select_bit(live, random_next() % left + 1);
+    live &= ~(std::uint64_t{1} << bit);
+    out->card = cards[bit];
+  }
+  return true;
+}
+
 template <class Bits>
 int shuffle_with(CardPile* pile) {
   CardNode* unseen = pile->head->next;  // the cards ahead of the window
-  if (unseen == nullptr) return 0;
+  if (unseen == nullptr || shuffle_few<Bits>(pile)) return 0;
   const std::unique_ptr<Window<Bits>> window(new (std::nothrow) Window<Bits>);
   if (!window) return 1;
 

@@ -81,10 +81,10 @@ std::vector<Card> plain_shuffle(std::vector<Card> front_first) {
 }
 
 TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
-  // Around the window's reach, around the reach and one batch, and several windows' worth,
-  // from two seeds.
-  const std::int32_t sizes[] = {0,     1,        2,     52,    32767,        32768,
-                                32769, 52 * 700, 36864, 36865, 52 * 1500 + 7};
+  // Around one word of cards, around the window's reach, around the reach and one batch,
+  // and several windows' worth, from two seeds.
+  const std::int32_t sizes[] = {0,     1,     2,        52,    63,    64,           65,
+                                32767, 32768, 52 * 700, 36864, 36865, 52 * 1500 + 7};
   for (const std::uint32_t seed : {11u, 0xC0FFEEu}) {
     for (const std::int32_t size : sizes) {
       // Every card distinct, so that any misplaced card shows.

@@ -1,0 +1,161 @@
+// The runner: the seed range is cut into chunks that the jobs claim in turn; each job keeps
+// a tally of its own, and the tallies are merged at the end, which gives the same figures
+// in any order. Rows for the CSV wait for the chunks before them, and jobs stay at most a
+// few chunks ahead of the rows written.
+#include "runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "game.h"
+
+namespace {
+
+constexpr std::uint64_t kChunkGames = 4096;
+constexpr unsigned kChunksAheadPerJob = 4;
+
+class Run {
+ public:
+  Run(const RunPlan& plan, std::FILE* csv)
+      : plan_(plan),
+        csv_(csv),
+        chunks_((plan.seeds.size() + kChunkGames - 1) / kChunkGames),
+        running_(plan.jobs) {
+    total_.decks = plan.decks;
+  }
+
+  std::optional<Tally> play(const Progress& progress, std::string& error) {
+    std::vector<std::thread> jobs;
+    for (unsigned job = 0; job < plan_.jobs; ++job) jobs.emplace_back([this] { work(); });
+    write_rows_and_report(progress);
+    for (std::thread& job : jobs) job.join();
+    if (!error_.empty()) {
+      error = error_;
+      return std::nullopt;
+    }
+    total_.seeds = {plan_.seeds};
+    return total_;
+  }
+
+ private:
+  // One job: claims chunks until none is left, playing their games on one set of piles.
+  void work() {
+    Tally tally;
+    tally.decks = plan_.decks;
+    Game game{};
+    if (game_create(game) != 0) {
+      stop("out of memory");
+    } else {
+      while (const std::optional<std::uint64_t> chunk = claim()) {
+        if (!play_chunk(*chunk, game, tally)) break;
+      }
+    }
+    game_release(game);
+    const std::lock_guard lock(mutex_);
+    tally_merge(tally, total_);
+    --running_;
+    changed_.notify_all();
+  }
+
+  std::optional<std::uint64_t> claim() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] {
+      return !error_.empty() || next_chunk_ == chunks_ || csv_ == nullptr ||
+             next_chunk_ < rows_written_ + kChunksAheadPerJob * plan_.jobs;
+    });
+    if (!error_.empty() || next_chunk_ == chunks_) return std::nullopt;
+    return next_chunk_++;
+  }
+
+  // Plays the games of one chunk; false when memory ran out.
+  bool play_chunk(std::uint64_t chunk, Game& game, Tally& tally) {
+    const std::uint64_t first = plan_.seeds.first + chunk * kChunkGames;
+    const std::uint64_t last = std::min<std::uint64_t>(first + kChunkGames - 1, plan_.seeds.last);
+    std::vector<GameOutcome> rows;
+    if (csv_) rows.reserve(static_cast<std::size_t>(last - first + 1));
+    for (std::uint64_t seed = first; seed <= last; ++seed) {
+      GameOutcome outcome{};
+      const auto seed32 = static_cast<std::uint32_t>(seed);
+      if (game_play_quietly(plan_.decks, seed32, game, outcome) != 0) {
+        stop("out of memory at seed " + std::to_string(seed));
+        return false;
+      }
+      tally_add(seed32, outcome, tally);
+      if (csv_) rows.push_back(outcome);
+    }
+    const std::lock_guard lock(mutex_);
+    games_done_ += last - first + 1;
+    if (csv_) finished_.emplace(chunk, std::move(rows));
+    changed_.notify_all();
+    return true;
+  }
+
+  void stop(const std::string& why) {
+    const std::lock_guard lock(mutex_);
+    if (error_.empty()) error_ = why;
+    changed_.notify_all();
+  }
+
+  // On the calling thread until every job is done: writes the rows of finished chunks in
+  // order, and reports progress.
+  void write_rows_and_report(const Progress& progress) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait_for(lock, std::chrono::milliseconds(250),
+                        [this] { return running_ == 0 || finished_.count(rows_written_) != 0; });
+      while (error_.empty() && finished_.count(rows_written_) != 0) {
+        auto node = finished_.extract(rows_written_);
+        lock.unlock();
+        const bool written = write_rows(node.key(), node.mapped());
+        lock.lock();
+        if (!written && error_.empty()) error_ = "cannot write the rows";
+        ++rows_written_;
+        changed_.notify_all();
+      }
+      const std::uint64_t done = games_done_;
+      const bool over = running_ == 0;
+      lock.unlock();
+      if (progress) progress(done);
+      if (over) return;
+      lock.lock();
+    }
+  }
+
+  bool write_rows(std::uint64_t chunk, const std::vector<GameOutcome>& rows) {
+    std::uint64_t seed = plan_.seeds.first + chunk * kChunkGames;
+    for (const GameOutcome& row : rows) {
+      std::fprintf(csv_, "%" PRIu64 ",%d,%" PRId64 ",%" PRId64 "\n", seed++, row.winner, row.turns,
+                   row.reshuffles);
+    }
+    return !std::ferror(csv_);
+  }
+
+  const RunPlan plan_;
+  std::FILE* const csv_;
+  const std::uint64_t chunks_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t next_chunk_ = 0;                                // the next chunk to claim
+  std::uint64_t rows_written_ = 0;                              // chunks whose rows are written
+  std::map<std::uint64_t, std::vector<GameOutcome>> finished_;  // rows waiting for the CSV
+  std::uint64_t games_done_ = 0;
+  unsigned running_;  // jobs not yet done
+  std::string error_;
+  Tally total_;
+};
+
+}  // namespace
+
+std::optional<Tally> run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
+                              std::string& error) {
+  if (csv) std::fputs("seed,winner,turns,reshuffles\n", csv);
+  return Run(plan, csv).play(progress, error);
+}

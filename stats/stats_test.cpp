@@ -1,0 +1,195 @@
+// card-game-stats as a whole, in this process: its arguments, its outputs, and figures that
+// do not depend on the number of jobs.
+#include "stats.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace {
+
+RunResult run_stats(std::vector<const char*> arguments) {
+  arguments.insert(arguments.begin(), "card-game-stats");
+  const Capture out;
+  const Capture err;
+  const int status =
+      stats_main(static_cast<int>(arguments.size()), arguments.data(), out.file(), err.file());
+  return RunResult{status, out.text(), err.text()};
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A fresh folder for a test's files, removed afterwards.
+class Folder {
+ public:
+  Folder()
+      : path_(std::filesystem::temp_directory_path() /
+              ("card-game-stats-test." + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directory(path_);
+  }
+  ~Folder() { std::filesystem::remove_all(path_); }
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::size_t files() const {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
+                                                  std::filesystem::directory_iterator()));
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(Stats, GivesTheSameFiguresWhateverTheNumberOfJobs) {
+  const Folder folder;
+  for (const char* decks : {"1", "3"}) {
+    SCOPED_TRACE(testing::Message() << decks << " decks");
+    const std::string csv1 = folder / "one.csv", json1 = folder / "one.json";
+    const std::string csv8 = folder / "eight.csv", json8 = folder / "eight.json";
+    const std::string csv8_option = "--csv=" + csv8;
+    const RunResult one = run_stats({"--decks", decks, "--seeds", "100-20099", "--jobs", "1",
+                                     "--csv", csv1.c_str(), "--json", json1.c_str()});
+    const RunResult eight = run_stats({"--decks", decks, "--seeds=100-20099", "--jobs=8",
+                                       csv8_option.c_str(), "--json", json8.c_str()});
+    ASSERT_EQ(one.status, 0) << one.err;
+    ASSERT_EQ(eight.status, 0) << eight.err;
+    EXPECT_EQ(one.out, eight.out);
+    EXPECT_EQ(contents(csv1), contents(csv8));
+    EXPECT_EQ(contents(json1), contents(json8));
+    EXPECT_TRUE(one.out.starts_with("20,000 games of " + std::string(decks) + " deck"));
+  }
+}
+
+TEST(Stats, WritesTheRowsOfTheGamesInSeedOrder) {
+  const RunResult run = run_stats({"--seeds", "1-20", "--csv", "-", "--jobs", "3"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Read off the transcripts of `card-game --seed N` for one deck.
+  EXPECT_EQ(run.out,
+            "seed,winner,turns,reshuffles\n"
+            "1,1,13,0\n2,1,29,0\n3,2,82,0\n4,1,153,1\n5,1,17,0\n6,1,49,0\n7,2,14,0\n"
+            "8,1,33,0\n9,1,21,0\n10,2,82,0\n11,2,58,0\n12,2,42,0\n13,1,69,0\n14,1,45,0\n"
+            "15,2,214,2\n16,1,125,1\n17,2,62,0\n18,2,38,0\n19,2,38,0\n20,1,49,0\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(Stats, MergesTheHalvesIntoTheWhole) {
+  const Folder folder;
+  const std::string low = folder / "low.json", high = folder / "high.json";
+  ASSERT_EQ(run_stats({"--seeds", "1-4999", "--json", low.c_str()}).status, 0);
+  ASSERT_EQ(run_stats({"--seeds", "5000-12000", "--json", high.c_str()}).status, 0);
+  const RunResult whole = run_stats({"--seeds", "1-12000", "--json", "-"});
+  const RunResult merged = run_stats({"--merge", high.c_str(), low.c_str(), "--json", "-"});
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, whole.out);
+  EXPECT_EQ(run_stats({"--merge", low.c_str(), high.c_str()}).out,
+            run_stats({"--seeds", "1-12000"}).out);
+
+  const RunResult overlap = run_stats({"--merge", low.c_str(), low.c_str()});
+  EXPECT_EQ(overlap.status, 1);
+  EXPECT_EQ(overlap.err,
+            "card-game-stats: cannot merge " + low + ": the tallies share seeds 1 to 4999\n");
+  const std::string other = folder / "other.json";
+  ASSERT_EQ(run_stats({"--decks", "2", "--seeds", "5000-5001", "--json", other.c_str()}).status, 0);
+  EXPECT_EQ(run_stats({"--merge", low.c_str(), other.c_str()}).status, 1);
+  const RunResult missing = run_stats({"--merge", (folder / "none.json").c_str()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+}
+
+TEST(Stats, WritesARegularFileWholeOrNotAtAll) {
+  const Folder folder;
+  const std::string json = folder / "summary.json";
+  { std::ofstream(json) << "old\n"; }
+  std::filesystem::permissions(
+      json, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ASSERT_EQ(run_stats({"--games", "10", "--json", json.c_str()}).status, 0);
+  EXPECT_TRUE(contents(json).starts_with("{\n  \"decks\": 1,")) << contents(json);
+  EXPECT_EQ(std::filesystem::status(json).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(folder.files(), 1u) << "no temporary file is left";
+
+  // A merge that fails leaves the file as it was.
+  const std::string bad = folder / "bad.json";
+  { std::ofstream(bad) << "{}"; }
+  const std::string before = contents(json);
+  EXPECT_EQ(run_stats({"--merge", bad.c_str(), "--json", json.c_str()}).status, 1);
+  EXPECT_EQ(contents(json), before);
+
+  const RunResult nowhere = run_stats({"--games", "10", "--csv", (folder / "no/rows.csv").c_str()});
+  EXPECT_EQ(nowhere.status, 1);
+  EXPECT_NE(nowhere.err.find("cannot write"), std::string::npos) << nowhere.err;
+  EXPECT_EQ(nowhere.out, "");
+
+  // Anything else, such as a pipe, is written as it is, and never replaced.
+  const std::string pipe = folder / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const int held = open(pipe.c_str(), O_RDWR | O_NONBLOCK);  // so that writing never waits
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(run_stats({"--seeds", "11-11", "--csv", pipe.c_str()}).status, 0);
+  std::string piped(4096, '\0');
+  piped.resize(
+      static_cast<std::size_t>(std::max<ssize_t>(0, read(held, piped.data(), piped.size()))));
+  close(held);
+  EXPECT_EQ(piped, "seed,winner,turns,reshuffles\n11,2,58,0\n");
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+TEST(Stats, RefusesBadArgumentsWithAUsageError) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* said;
+  } cases[] = {
+      {{"--jobs", "0"}, "invalid number of jobs '0': it must be from 1 to 4096"},
+      {{"--jobs", "many"}, "invalid number of jobs 'many': it must be from 1 to 4096"},
+      {{"--decks", "0"}, "invalid deck count '0': it must be from 1 to 41297762"},
+      {{"--decks=41297763"}, "invalid deck count '41297763': it must be from 1 to 41297762"},
+      {{"--games", "0"}, "invalid number of games '0': it must be from 1 to 4294967295"},
+      {{"--games", "4294967296"},
+       "invalid number of games '4294967296': it must be from 1 to 4294967295"},
+      {{"--seeds", "9-3"},
+       "invalid seed range '9-3': it must be FIRST-LAST, from 0 to 4294967295, FIRST not above "
+       "LAST"},
+      {{"--seeds", "0-4294967296"},
+       "invalid seed range '0-4294967296': it must be FIRST-LAST, from 0 to 4294967295, FIRST not "
+       "above LAST"},
+      {{"--seeds", "5"},
+       "invalid seed range '5': it must be FIRST-LAST, from 0 to 4294967295, FIRST not above LAST"},
+      {{"--seeds", "1-5", "--games", "5"}, "give either '--seeds' or '--games', once"},
+      {{"--seeds"}, "option '--seeds' needs a range"},
+      {{"--csv="}, "option '--csv' needs a file"},
+      {{"--csv", "-", "--json", "-"}, "only one of '--csv' and '--json' can be standard output"},
+      {{"--merge"}, "option '--merge' needs files"},
+      {{"--merge", "a.json", "--games", "5"}, "'--merge' takes only '--json' besides its files"},
+      {{"games"}, "unrecognised argument 'games'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const RunResult run = run_stats(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              std::string("card-game-stats: ") + c.said + "; see 'card-game-stats --help'\n");
+  }
+  EXPECT_EQ(parse_stats_command(1, std::vector<const char*>{"card-game-stats"}.data()).seeds,
+            (SeedRange{1, 100000}));
+  const RunResult help = run_stats({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: card-game-stats [--decks N]")) << help.out;
+  EXPECT_EQ(run_stats({"--version"}).out, "card-game-stats " CARD_GAME_VERSION "\n");
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// What many games came to, kept exactly, so that tallies of disjoint seed ranges add up to
+// the tally of their union whatever the order; and its forms for people and for tools.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game.h"
+
+// The seeds from `first` to `last`, both included.
+struct SeedRange {
+  std::uint32_t first;
+  std::uint32_t last;
+
+  std::uint64_t size() const { return std::uint64_t{last} - first + 1; }
+  friend bool operator==(const SeedRange&, const SeedRange&) = default;
+};
+
+struct Tally {
+  std::int32_t decks = 1;
+  std::vector<SeedRange> seeds;  // in order, disjoint, and never touching one another
+  std::uint64_t games = 0;
+  std::uint64_t wins[2] = {0, 0};  // of Player 1 and of Player 2
+  std::uint64_t draws = 0;
+  std::uint64_t turn_sum = 0;
+  std::uint64_t turn_max = 0;
+  std::uint32_t max_seed = 0;                          // the smallest seed whose game took turn_max
+  std::map<std::uint64_t, std::uint64_t> turn_counts;  // games by their number of turns
+  std::uint64_t reshuffled_games = 0;                  // games with a re-shuffle
+  std::uint64_t reshuffles = 0;                        // re-shuffles in all
+
+  friend bool operator==(const Tally&, const Tally&) = default;
+};
+
+// Counts the game of `seed`. Its seed is not added to `seeds`: the caller records ranges.
+void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally);
+
+// Adds `from` to `into`: the tally of both seed ranges together. Returns an empty string,
+// or what prevents it (another deck count, or seeds in both) and then changes nothing.
+std::string tally_merge(const Tally& from, Tally& into);
+
+// Adds a range to the seeds, joining it to ranges it touches; it must overlap none of them.
+void seeds_add(SeedRange range, std::vector<SeedRange>& seeds);
+
+// The smallest number of turns that at least `share` of the games took, at most: the
+// nearest-rank percentile, for a share above 0 and at most 1. The tally must hold a game.
+std::uint64_t turn_percentile(const Tally& tally, double share);
+
+// The 95% Wilson score interval of a share of `count` in `games`, as two shares.
+struct Interval {
+  double low;
+  double high;
+};
+Interval wilson_interval(std::uint64_t count, std::uint64_t games);
+
+// The summary for a person: games, results with their intervals, turns, re-shuffles and a
+// histogram of game length.
+std::string tally_summary(const Tally& tally);
+
+// The tally as JSON, for tools; and back. tally_from_json returns nullopt, with the reason
+// in `error`, for text that is not such a tally or does not add up.
+std::string tally_json(const Tally& tally);
+std::optional<Tally> tally_from_json(std::string_view text, std::string& error);

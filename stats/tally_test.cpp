@@ -1,0 +1,213 @@
+// Tallies: exact merging, the figures drawn from them, and their JSON read back.
+#include "tally.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The outcomes of seeds 1 to 20 with one deck, read off the transcripts of
+// `card-game --seed N`: the winner, the turns and the re-shuffles.
+const GameOutcome kFirstTwenty[] = {{1, 13, 0},  {1, 29, 0}, {2, 82, 0}, {1, 153, 1}, {1, 17, 0},
+                                    {1, 49, 0},  {2, 14, 0}, {1, 33, 0}, {1, 21, 0},  {2, 82, 0},
+                                    {2, 58, 0},  {2, 42, 0}, {1, 69, 0}, {1, 45, 0},  {2, 214, 2},
+                                    {1, 125, 1}, {2, 62, 0}, {2, 38, 0}, {2, 38, 0},  {1, 49, 0}};
+
+Tally tally_of(std::uint32_t first, std::uint32_t last) {
+  Tally tally;
+  for (std::uint32_t seed = first; seed <= last; ++seed)
+    tally_add(seed, kFirstTwenty[seed - 1], tally);
+  seeds_add({first, last}, tally.seeds);
+  return tally;
+}
+
+TEST(Tally, CountsTheFiguresOfItsGames) {
+  const Tally tally = tally_of(1, 20);
+  EXPECT_EQ(tally.games, 20u);
+  EXPECT_EQ(tally.wins[0], 11u);
+  EXPECT_EQ(tally.wins[1], 9u);
+  EXPECT_EQ(tally.draws, 0u);
+  EXPECT_EQ(tally.turn_sum, 1233u);
+  EXPECT_EQ(tally.turn_max, 214u);
+  EXPECT_EQ(tally.max_seed, 15u);
+  EXPECT_EQ(tally.reshuffled_games, 3u);
+  EXPECT_EQ(tally.reshuffles, 4u);
+  EXPECT_EQ(tally.turn_counts.at(38), 2u);
+  EXPECT_EQ(turn_percentile(tally, 0.5), 45u);
+  EXPECT_EQ(turn_percentile(tally, 0.99), 214u);
+  EXPECT_EQ(turn_percentile(tally, 0.05), 13u);
+  EXPECT_EQ(turn_percentile(tally, 0.1), 14u);
+}
+
+TEST(Tally, TheLongestGameIsTheSmallestSeedThatTookItInAnyOrder) {
+  Tally forward;
+  Tally backward;
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) tally_add(seed, {1, 40, 0}, forward);
+  for (std::uint32_t seed = 3; seed >= 1; --seed) tally_add(seed, {1, 40, 0}, backward);
+  EXPECT_EQ(forward.max_seed, 1u);
+  EXPECT_EQ(backward.max_seed, 1u);
+
+  for (const bool smaller_seed_merged : {false, true}) {
+    SCOPED_TRACE(smaller_seed_merged ? "the smaller seed merged in" : "the larger seed merged in");
+    Tally small;
+    Tally large;
+    tally_add(3, {1, 40, 0}, small);
+    tally_add(5, {2, 40, 0}, large);
+    Tally& into = smaller_seed_merged ? large : small;
+    ASSERT_EQ(tally_merge(smaller_seed_merged ? small : large, into), "");
+    EXPECT_EQ(into.max_seed, 3u);
+  }
+}
+
+TEST(Tally, MergesDisjointRangesIntoTheirUnionExactly) {
+  const Tally whole = tally_of(1, 20);
+  for (const std::uint32_t cut : {1u, 7u, 15u, 19u}) {
+    SCOPED_TRACE(cut);
+    Tally low = tally_of(1, cut);
+    const Tally high = tally_of(cut + 1, 20);
+    Tally high_first = high;
+    ASSERT_EQ(tally_merge(high, low), "");
+    EXPECT_EQ(low, whole);
+    ASSERT_EQ(tally_merge(tally_of(1, cut), high_first), "");
+    EXPECT_EQ(high_first, whole);
+  }
+}
+
+TEST(Tally, RefusesToMergeOverlappingSeedsOrOtherDecks) {
+  Tally into = tally_of(1, 10);
+  const Tally before = into;
+  EXPECT_EQ(tally_merge(tally_of(10, 12), into), "the tallies share seeds 10 to 10");
+  Tally other = tally_of(11, 12);
+  other.decks = 2;
+  EXPECT_EQ(tally_merge(other, into), "the tallies are of 2 and of 1 decks");
+  EXPECT_EQ(into, before);
+}
+
+TEST(Tally, JoinsSeedRangesThatTouch) {
+  std::vector<SeedRange> seeds;
+  seeds_add({10, 20}, seeds);
+  seeds_add({30, 40}, seeds);
+  seeds_add({0, 5}, seeds);
+  EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 20}, {30, 40}}));
+  seeds_add({21, 29}, seeds);
+  EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 40}}));
+  seeds_add({4294967290u, 4294967295u}, seeds);
+  seeds_add({41, 4294967289u}, seeds);
+  EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 4294967295u}}));
+}
+
+TEST(Tally, WilsonIntervalsHaveTheKnownBounds) {
+  struct Case {
+    std::uint64_t count;
+    std::uint64_t games;
+    double low;
+    double high;
+  } cases[] = {
+      {50, 100, 0.403832, 0.596168},
+      {0, 20, 0.0, 0.161125},
+      {20, 20, 0.838875, 1.0},
+      {1, 1000000, 1.765e-7, 5.665e-6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " of " << c.games);
+    const Interval interval = wilson_interval(c.count, c.games);
+    EXPECT_NEAR(interval.low, c.low, c.low * 1e-3 + 1e-7);
+    EXPECT_NEAR(interval.high, c.high, c.high * 1e-3);
+  }
+}
+
+TEST(Tally, SummarisesForAPerson) {
+  EXPECT_EQ(tally_summary(tally_of(1, 20)),
+            "20 games of 1 deck, seeds 1 to 20\n"
+            "\n"
+            "                     games     share   95% interval\n"
+            "  Player 1 wins           11    55.00%    34.21% to  74.18%\n"
+            "  Player 2 wins            9    45.00%    25.82% to  65.79%\n"
+            "  Draws                    0     0.00%     0.00% to  16.11%\n"
+            "\n"
+            "Turns: mean 61.65, median 45, 99th percentile 214, longest 214 (seed 15)\n"
+            "Re-shuffles: 3 of the games re-shuffled (15.00%), 4 re-shuffles in all\n"
+            "\n"
+            "Game length, in turns:\n"
+            "       13-29      |######################################## 5\n"
+            "       30-46      |######################################## 5\n"
+            "       47-63      |################################         4\n"
+            "       64-80      |########                                 1\n"
+            "       81-97      |################                         2\n"
+            "       98-114     |                                         0\n"
+            "      115-131     |########                                 1\n"
+            "      132-148     |                                         0\n"
+            "      149-165     |########                                 1\n"
+            "      166-182     |                                         0\n"
+            "      183-199     |                                         0\n"
+            "      200-216     |########                                 1\n");
+}
+
+TEST(Tally, ReadsBackTheJsonItWrites) {
+  const Tally tally = tally_of(1, 20);
+  const std::string json = tally_json(tally);
+  EXPECT_EQ(
+      json,
+      "{\n"
+      "  \"decks\": 1,\n"
+      "  \"seeds\": [[1, 20]],\n"
+      "  \"games\": 20,\n"
+      "  \"wins\": [11, 9],\n"
+      "  \"draws\": 0,\n"
+      "  \"turns\": {\"sum\": 1233, \"max\": 214, \"max_seed\": 15, \"counts\": {\"13\": 1, "
+      "\"14\": 1, \"17\": 1, \"21\": 1, \"29\": 1, \"33\": 1, \"38\": 2, \"42\": 1, \"45\": 1, "
+      "\"49\": 2, \"58\": 1, \"62\": 1, \"69\": 1, \"82\": 2, \"125\": 1, \"153\": 1, \"214\": "
+      "1}},\n"
+      "  \"reshuffles\": {\"games\": 3, \"sum\": 4}\n"
+      "}\n");
+  std::string error;
+  const std::optional<Tally> read = tally_from_json(json, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, tally);
+}
+
+TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
+  const std::string good =
+      R"({"decks": 2, "seeds": [[5, 6]], "games": 2, "wins": [1, 1], "draws": 0,
+          "turns": {"sum": 50, "max": 30, "max_seed": 6, "counts": {"20": 1, "30": 1}},
+          "reshuffles": {"games": 1, "sum": 3}})";
+  std::string error;
+  ASSERT_TRUE(tally_from_json(good, error)) << error;
+  const auto changed = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"", "missing value at character 1"},
+      {good + " x", "text after the end at character"},
+      {changed("\"draws\": 0,", ""), "the tally lacks \"draws\""},
+      {changed("\"draws\": 0", "\"draws\": 0, \"more\": 1"), "the tally has fields beyond"},
+      {changed("\"draws\": 0", "\"draws\": \"0\""), "the tally has \"draws\" of the wrong kind"},
+      {changed("\"draws\": 0", "\"draws\": 0, \"draws\": 0"), "field \"draws\" given twice"},
+      {changed("\"games\": 2", "\"games\": 2.0"), "number that is not whole"},
+      {changed("\"games\": 2", "\"games\": -2"), "unexpected character"},
+      {changed("\"games\": 2", "\"games\": 02"), "number with a leading zero"},
+      {changed("[[5, 6]]", "[[6, 5]]"), "has a seed range that is not [first, last]"},
+      {changed("[[5, 6]]", "[[5, 6], [6, 6]]"), "has seed ranges that overlap"},
+      {changed("[[5, 6]]", "[[5, 4294967296]]"), "has a seed range that is not [first, last]"},
+      {changed("[[5, 6]]", "[[5, 7]]"), "its seeds are not as many as its games"},
+      {changed("[1, 1]", "[1, 0]"), "its wins and draws are not as many as its games"},
+      {changed("\"sum\": 50", "\"sum\": 51"), "its turn counts do not add up to its sum of turns"},
+      {changed("\"max\": 30", "\"max\": 20"), "its longest game is not the longest"},
+      {changed("\"30\": 1", "\"030\": 1"), "has a count that is not"},
+      {changed("\"decks\": 2", "\"decks\": 0"), "the tally has no decks"},
+      {changed("\"games\": 1, \"sum\": 3", "\"games\": 3, \"sum\": 3"),
+       "re-shuffles do not add up"},
+      {"[" + good + "]", "the tally is not an object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_FALSE(tally_from_json(c.text, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+}  // namespace

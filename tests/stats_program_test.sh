@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# card-game-stats against card-game itself: the row of each seed agrees with the
+# transcript that `card-game --seed` prints for it, for several deck counts; and the
+# statuses of the real program's errors.
+# Usage: stats_program_test.sh CARD_GAME CARD_GAME_STATS
+set -u
+game=$1
+stats=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The row of one seed, read off its transcript: seed,winner,turns,reshuffles.
+row_from_transcript() {
+  printf '%s\n' "$2" | "$game" --seed "$1" | awk -v seed="$1" '
+    / plays |takes a card$/ { turns++ }
+    /Re-shuffle played cards/ { reshuffles++ }
+    /^Player 1 won$/ { winner = 1 }
+    /^Player 2 won$/ { winner = 2 }
+    /^Its a draw !!!$/ { winner = 0 }
+    END { printf "%s,%d,%d,%d\n", seed, winner, turns, reshuffles }'
+}
+
+for check in "1 1 150" "1 4294967196 4294967295" "2 5000 5060" "7 77 107" "40 1 12"; do
+  read -r decks first last <<<"$check"
+  "$stats" --decks "$decks" --seeds "$first-$last" --jobs 4 --csv "$tmp/rows.csv" >/dev/null ||
+    fail "$decks decks, seeds $first-$last: status $?"
+  for seed in $(seq "$first" "$last"); do row_from_transcript "$seed" "$decks"; done >"$tmp/expected"
+  tail -n +2 "$tmp/rows.csv" | cmp -s - "$tmp/expected" ||
+    fail "$decks decks, seeds $first-$last: the rows differ from the transcripts:
+$(tail -n +2 "$tmp/rows.csv" | diff - "$tmp/expected" | head -5)"
+done
+
+# expect_status STATUS ARGUMENTS...: the program exits STATUS, saying why on stderr only.
+expect_status() {
+  local expected=$1
+  shift
+  "$stats" "$@" >"$tmp/out" 2>"$tmp/err"
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "$*: status $status, expected $expected"
+  [ ! -s "$tmp/out" ] || fail "$*: wrote to stdout"
+  grep -q '^card-game-stats: ' "$tmp/err" || fail "$*: no message on stderr"
+}
+expect_status 2 --jobs 0
+expect_status 2 --seeds 10-9
+expect_status 2 --games lots
+expect_status 1 --games 5 --json /nonexistent/summary.json
+"$game" --seed=x </dev/null >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 2 ] && [ ! -s "$tmp/out" ] && grep -q "^card-game: invalid seed 'x'" "$tmp/err" ||
+  fail "card-game --seed=x: not a usage error"
+
+if [ $failures -eq 0 ]; then echo "every row agrees with its transcript"; fi
+exit $((failures > 0))
