@@ -5,7 +5,10 @@ the plain heap, walked and deleted; and card-floor, the cards built as a pile wi
 project's own cards library and released. The table gives the medians and the game's
 ratios to each floor.
 
-Usage: bench/compare.py [--build DIR] [--runs N] [DECKS ...]
+With --baseline DIR, it times the card-game of another build in the same alternation
+instead, such as one configured with -DCARD_GAME_HARDEN=OFF, and gives the ratio to it.
+
+Usage: bench/compare.py [--build DIR] [--baseline DIR] [--runs N] [DECKS ...]
 """
 import argparse
 import os
@@ -36,12 +39,16 @@ def medians(runs):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default="build/release", help="build folder")
+    parser.add_argument("--baseline", help="build folder of a card-game to compare with")
     parser.add_argument("--runs", type=int, default=5, help="runs of each program per size")
     parser.add_argument("decks", type=int, nargs="*", default=[1000, 100000, 1000000])
     args = parser.parse_args()
 
     game = [os.path.join(args.build, "card-game")]
     print(f"{os.cpu_count()} cores; median of {args.runs} alternating runs each")
+    if args.baseline:
+        compare_builds(game, [os.path.join(args.baseline, "card-game")], args)
+        return
     print("| decks | card-game s | heap floor s | card floor s | time / heap | time / card "
           "| card-game MiB | heap floor MiB | card floor MiB | memory / heap | memory / card |")
     print("|---:" * 11 + "|")
@@ -59,6 +66,19 @@ def main():
               f"| {game_s / heap_s:.2f} | {game_s / cards_s:.2f} "
               f"| {game_mib:,.0f} | {heap_mib:,.0f} | {cards_mib:,.0f} "
               f"| {game_mib / heap_mib:.2f} | {game_mib / cards_mib:.2f} |", flush=True)
+
+
+def compare_builds(game, baseline, args):
+    print("| decks | card-game s | baseline s | time ratio | card-game MiB | baseline MiB |")
+    print("|---:" * 6 + "|")
+    for decks in args.decks:
+        runs = {"game": [], "baseline": []}
+        for _ in range(args.runs):
+            runs["game"].append(measure(game, f"{decks}\n"))
+            runs["baseline"].append(measure(baseline, f"{decks}\n"))
+        (game_s, game_mib), (base_s, base_mib) = medians(runs["game"]), medians(runs["baseline"])
+        print(f"| {decks:,} | {game_s:.3f} | {base_s:.3f} | {game_s / base_s:.2f} "
+              f"| {game_mib:,.0f} | {base_mib:,.0f} |", flush=True)
 
 
 if __name__ == "__main__":

@@ -1,21 +1,47 @@
-# Installation as Debian lays out its games, and a .deb built by CPack.
+# Installation as Debian lays out its games, and a .deb built by CPack that Debian's own
+# checker accepts.
 include(GNUInstallDirs)
 
-install(TARGETS card-game RUNTIME DESTINATION games)
+install(TARGETS card-game card-game-stats RUNTIME DESTINATION games)
 
-# Debian ships manual pages compressed, without a time stamp in the gzip header.
-find_program(CARD_GAME_GZIP gzip)
-set(manual ${PROJECT_SOURCE_DIR}/doc/card-game.6)
-if(CARD_GAME_GZIP)
-  set(compressed ${PROJECT_BINARY_DIR}/card-game.6.gz)
-  add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CARD_GAME_GZIP} -9 -n -c ${manual} > ${compressed}
-    DEPENDS ${manual}
-    COMMENT "Compressing the manual page")
-  add_custom_target(manual ALL DEPENDS ${compressed})
-  set(manual ${compressed})
-endif()
-install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# Packaged programs lose their symbols and the compiler's notes, as Debian's own do.
+string(CONFIGURE [[
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program card-game card-game-stats)
+      execute_process(
+        COMMAND "@CMAKE_STRIP@" --remove-section=.comment --remove-section=.note
+                --strip-unneeded "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/games/${program}"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+]] strip_code @ONLY)
+install(CODE "${strip_code}")
+
+# Debian ships manual pages and changelogs compressed, without a time stamp in the gzip
+# header. The manual pages get the version in their title line.
+find_program(CARD_GAME_GZIP gzip REQUIRED)
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/card-game)
+foreach(page card-game card-game-stats)
+  file(READ ${PROJECT_SOURCE_DIR}/doc/${page}.6 text)
+  string(REGEX REPLACE "^(\\.TH [^\n]* \"card\\\\-game)\"" "\\1 ${PROJECT_VERSION}\"" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/${page}.6 "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page}.6)
+  list(APPEND compressed ${PROJECT_BINARY_DIR}/${page}.6.gz)
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${page}.6.gz
+    COMMAND ${CARD_GAME_GZIP} -9 -n -c ${PROJECT_BINARY_DIR}/${page}.6 > ${page}.6.gz
+    DEPENDS ${PROJECT_BINARY_DIR}/${page}.6
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    COMMENT "Compressing the manual page of ${page}")
+  install(FILES ${PROJECT_BINARY_DIR}/${page}.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endforeach()
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/changelog.gz
+  COMMAND ${CARD_GAME_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/debian/changelog > changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/debian/changelog
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Compressing the changelog")
+add_custom_target(package_documents ALL DEPENDS ${compressed} ${PROJECT_BINARY_DIR}/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/changelog.gz ${PROJECT_SOURCE_DIR}/debian/copyright
+        DESTINATION ${doc_dir})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME card-game)
@@ -29,8 +55,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "the hand that matches the top card by suit or by rank, or else take a"
   "card from the stock. The played cards are shuffled back into an empty"
   "stock, and the first player to empty their hand wins."
-  "The whole game is printed as it goes. The shuffle starts from a fixed"
-  "seed, so a given number of decks always plays the same game.")
+  "The whole game is printed as it goes. The shuffle starts from a seed, so"
+  "a given number of decks and seed always play the same game."
+  "card-game-stats plays the games of many seeds at once and says what they"
+  "came to: wins, draws, game length and re-shuffles.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -164,7 +164,8 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
       known = true;
       const std::string name = option.name;
       if (value->empty()) return usage_error("option '" + name + "' needs " + option.needs);
-      const std::string given = "'" + std::string(*value) + "'";
+      std::string given = "'";
+      given.append(*value).append("'");
       if (name == "--decks") {
         const auto decks = parse_number(*value, kMaxDecks);
         if (!decks || *decks == 0) {

@@ -35,9 +35,13 @@ double share_of(std::uint64_t count, std::uint64_t games) {
 
 // A number with a comma between each group of three digits.
 std::string grouped(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (auto at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+    text += digits[at];
+  }
+  return text;
 }
 
 std::string percent(double share) {
