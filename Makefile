@@ -1,6 +1,6 @@
 # Shortcuts over the CMake presets: `make play` builds and starts the game, `make test`
 # builds and runs every test.
-.PHONY: play build test asan ci clean
+.PHONY: play build test ndebug asan ci clean
 
 play: build
 	./build/release/card-game
@@ -10,6 +10,9 @@ build:
 
 test:
 	cmake --workflow --preset dev
+
+ndebug:
+	cmake --workflow --preset ndebug
 
 asan:
 	cmake --workflow --preset asan

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,26 +122,96 @@ TEST(CardPile, MoveAllReversesOntoTheTargetsFront) {
   EXPECT_EQ(pile_count(target.get()), 4);
 }
 
-// Calls outside the contract assert in debug builds; in release builds they give Card{}
-// and leave the pile untouched.
+// Calls outside the contract assert in debug builds; in release builds they give Card{}, or
+// "?" for a name, and leave the pile as it was. Each row makes its call on a pile of its own.
 TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {
-  const Pile empty(pile_create());
-  const Pile three = pile_of({"Club-Two", "Heart-Ace", "Spade-Nine"});
-  Card card{1, 1};
-  EXPECT_DEBUG_DEATH(card = pile_pop(empty.get()), "empty pile");
-  EXPECT_DEBUG_DEATH(card = pile_take(1, empty.get()), "needs a card");
-  EXPECT_DEBUG_DEATH(card = pile_peek(1, empty.get()), "needs a card");
-  EXPECT_DEBUG_DEATH(card = pile_take(0, three.get()), "position from 1");
-  EXPECT_DEBUG_DEATH(card = pile_peek(-4, three.get()), "position from 1");
-  EXPECT_DEBUG_DEATH(node_remove_after(empty->head), "without successor");
-  const Capture out;
-  EXPECT_DEBUG_DEATH(card_print(4, -1, out.file()), "out of range");
+  const std::vector<std::string_view> three = {"Club-Two", "Heart-Ace", "Spade-Nine"};
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> pile;
+    std::function<std::string(CardPile*)> call;  // what the call gave, as text
+    const char* gives;
+    const char* asserts;
+  } cases[] = {
+      {"pop an empty pile",
+       {},
+       [](CardPile* p) { return card_text(pile_pop(p)); },
+       "Diamond-Two",
+       "empty pile"},
+      {"take from an empty pile",
+       {},
+       [](CardPile* p) { return card_text(pile_take(1, p)); },
+       "Diamond-Two",
+       "needs a card"},
+      {"peek into an empty pile",
+       {},
+       [](CardPile* p) { return card_text(pile_peek(2, p)); },
+       "Diamond-Two",
+       "needs a card"},
+      {"take position 0", three, [](CardPile* p) { return card_text(pile_take(0, p)); },
+       "Diamond-Two", "position from 1"},
+      {"take position -4", three, [](CardPile* p) { return card_text(pile_take(-4, p)); },
+       "Diamond-Two", "position from 1"},
+      {"peek at position 0", three, [](CardPile* p) { return card_text(pile_peek(0, p)); },
+       "Diamond-Two", "position from 1"},
+      {"remove after the last node", three,
+       [](CardPile* p) {
+         CardNode* last = p->head;
+         while (node_next(last)) last = node_next(last);
+         node_remove_after(last);
+         return std::string("removed");
+       },
+       "removed", "without successor"},
+      {"remove from an empty pile",
+       {},
+       [](CardPile* p) {
+         node_remove_after(p->head);
+         return std::string("removed");
+       },
+       "removed",
+       "without successor"},
+      {"name suit 4",
+       {},
+       [](CardPile*) { return std::string(suit_name(4)); },
+       "?",
+       "suit out of range"},
+      {"name suit -1",
+       {},
+       [](CardPile*) { return std::string(suit_name(-1)); },
+       "?",
+       "suit out of range"},
+      {"name rank 13",
+       {},
+       [](CardPile*) { return std::string(rank_name(13)); },
+       "?",
+       "rank out of range"},
+      {"name rank -1",
+       {},
+       [](CardPile*) { return std::string(rank_name(-1)); },
+       "?",
+       "rank out of range"},
+      {"print rank 13",
+       {},
+       [](CardPile*) {
+         const Capture out;
+         card_print(1, 13, out.file());
+         return out.text();
+       },
+       "Heart-?",
+       "rank out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Pile pile = pile_of(c.pile);
 #ifdef NDEBUG
-  EXPECT_EQ(card, Card{});
-  EXPECT_EQ(out.text(), "?-?");
+    EXPECT_EQ(c.call(pile.get()), c.gives);
+    Names expected(c.pile.begin(), c.pile.end());
+    EXPECT_EQ(names_of(pile.get()), expected);
+#else
+    EXPECT_DEATH(c.call(pile.get()), c.asserts);
+    (void)c.gives;
 #endif
-  EXPECT_TRUE(pile_empty(empty.get()));
-  EXPECT_EQ(names_of(three.get()), (Names{"Club-Two", "Heart-Ace", "Spade-Nine"}));
+  }
 }
 
 }  // namespace

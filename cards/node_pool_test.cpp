@@ -82,12 +82,13 @@ TEST(NodePoolDeathTest, ReportsANodeThatIsNeverReleased) {
     pile_destroy(pile);
     return leaked;
   };
-  EXPECT_DEBUG_DEATH(leak_one(), "nodes still live");
 #ifdef NDEBUG
   CardNode* leaked = leak_one();
   EXPECT_EQ(pool_live_nodes(), 1);
   EXPECT_GT(pool_blocks(), 0);
   node_release(leaked);
+#else
+  EXPECT_DEATH(leak_one(), "nodes still live");
 #endif
 }
 

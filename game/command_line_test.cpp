@@ -10,13 +10,14 @@
 namespace {
 
 // Runs card-game in this process with `arguments` and `input` on its standard input.
-RunResult run_with(std::vector<const char*> arguments, std::string_view input = "1\n") {
-  arguments.insert(arguments.begin(), "card-game");
+RunResult run_with(const std::vector<const char*>& arguments, std::string_view input = "1\n") {
+  std::vector<const char*> argv = {"card-game"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   const auto in = input_of(input);
   const Capture out;
   const Capture err;
-  const int status = card_game_main(static_cast<int>(arguments.size()), arguments.data(), in.get(),
-                                    out.file(), err.file());
+  const int status =
+      card_game_main(static_cast<int>(argv.size()), argv.data(), in.get(), out.file(), err.file());
   return RunResult{status, out.text(), err.text()};
 }
 

@@ -26,11 +26,13 @@ TEST(ReadCount, ReadsLikeScanfAndStopsAtTheFirstOtherCharacter) {
       {"+-5", 0, '-'},
       {"- 5", 0, ' '},
       {"2147483647", 2147483647, EOF},
-      {"2147483648", kCountSaturation, EOF},
-      {"2147483649", kCountSaturation, EOF},
-      {"21474836490000", kCountSaturation, '0'},
+      {"2147483648", 2147483648, EOF},
+      {"2147483649", 2147483648, EOF},
+      {"21474836480", 2147483648, EOF},  // one digit past the boundary: read, and the end
+      {"214748364800", 2147483648, '0'},
+      {"21474836490000", 2147483648, '0'},
       {"-2147483648", -2147483648, EOF},
-      {"-9999999999999999999999", -kCountSaturation, '9'},
+      {"-9999999999999999999999", -2147483648, '9'},
       {"00000000000000000000000000000041297762", 41297762, EOF},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ TEST(PlayerTurn, PlaysTheFirstMatchOrTakesACard) {
   }
 }
 
-TEST(GameTurn, EmptyStockIsRefilledFromThePlayedCardsUnderTheTop) {
+TEST(GameTurn, EmptyStockIsRefilledFromThePlayedCardsUnderTheTopAndShuffled) {
   Table table({"Club-Two"}, {"Heart-Ten", "Spade-Four", "Diamond-Six", "Club-Nine"}, {"Club-Three"},
               {"Spade-Queen"});
   const Capture out;
@@ -120,9 +121,11 @@ TEST(GameTurn, EmptyStockIsRefilledFromThePlayedCardsUnderTheTop) {
                 kBanner);
   EXPECT_EQ(names_of(table.played.get()), Names{"Heart-Ten"});
   EXPECT_EQ(card_text(table.game.top), "Heart-Ten");
-  Names stock = names_of(table.stock.get());
-  std::sort(stock.begin(), stock.end());
-  EXPECT_EQ(stock, (Names{"Club-Nine", "Diamond-Six", "Spade-Four"}));
+  EXPECT_EQ(table.game.turns, 1);
+  EXPECT_EQ(table.game.reshuffles, 1);
+  // Moved over, the stock reads Club-Nine, Diamond-Six, Spade-Four. Seeded with 11, the
+  // shuffle draws 74 % 3 + 1 = 3, then 27648 % 2 + 1 = 1, then the last card.
+  EXPECT_EQ(names_of(table.stock.get()), (Names{"Spade-Four", "Club-Nine", "Diamond-Six"}));
 }
 
 TEST(GamePlay, EndsWithTheResult) {
@@ -167,7 +170,7 @@ TEST(GamePlay, KeepsEveryCardInPlayBetweenTurns) {
     random_seed(kSeed);
     ASSERT_EQ(game_deal(decks, game, out.file()), 0);
     Turn turn = Turn::next_player;
-    for (int player = 1; turn == Turn::next_player; player = 3 - player) {
+    for (std::int64_t turns = 0; turn == Turn::next_player; ++turns) {
       std::array<std::array<std::int32_t, kRanks>, kSuits> seen{};
       for (const CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) {
         for (const Card card : cards_of(pile)) {
@@ -178,7 +181,8 @@ TEST(GamePlay, KeepsEveryCardInPlayBetweenTurns) {
         for (const std::int32_t copies : suit) ASSERT_EQ(copies, decks);
       }
       ASSERT_EQ(pile_peek(1, game.played), game.top);
-      turn = game_turn(player, game, out.file());
+      ASSERT_EQ(game.turns, turns);
+      turn = game_turn(turns % 2 == 0 ? 1 : 2, game, out.file());
     }
     EXPECT_EQ(turn, Turn::game_over);
     game_release(game);
@@ -208,6 +212,15 @@ TEST(Program, PlaysTheOneDeckGame) {
   }
   EXPECT_EQ(out.find(kBanner), std::string::npos);
   EXPECT_TRUE(out.ends_with("\nPlayer 2 won\n\n"));
+  // The players take turns, Player 1 first.
+  int turns = 0;
+  for (std::size_t at = 0; (at = out.find("Player ", at)) != std::string::npos; at += 7) {
+    const std::string rest = out.substr(at + 9, 6);
+    if (rest != "plays " && rest != "takes ") continue;
+    EXPECT_EQ(out[at + 7], turns % 2 == 0 ? '1' : '2') << "turn " << turns + 1;
+    ++turns;
+  }
+  EXPECT_EQ(turns, 58);
   EXPECT_EQ(out, read_test_data("one_deck.txt"));
 }
 
@@ -299,6 +312,33 @@ TEST(Program, SaysWhyItFailsOnItsErrorStream) {
 
 TEST(ProgramDeathTest, RefusesDecksThatCannotFitBeforeBuildingThem) {
   EXPECT_EXIT(exit_refusing_a_million_decks(), testing::ExitedWithCode(0), "");
+}
+
+// A stream whose third write fails and whose other writes all succeed.
+struct FlakyOutput {
+  int writes = 0;
+  static ssize_t write(void* cookie, const char*, std::size_t size) {
+    auto* output = static_cast<FlakyOutput*>(cookie);
+    if (++output->writes == 3) {
+      errno = EIO;
+      return -1;
+    }
+    return static_cast<ssize_t>(size);
+  }
+};
+
+TEST(Program, ReportsAWriteThatFailedMidGameThoughTheLastOneWorked) {
+  FlakyOutput flaky;
+  std::FILE* out = fopencookie(&flaky, "w", {nullptr, &FlakyOutput::write, nullptr, nullptr});
+  ASSERT_NE(out, nullptr);
+  char buffer[64];
+  std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+  const auto in = input_of("1\n");
+  const Capture err;
+  EXPECT_EQ(game_main(in.get(), out, err.file()), 1);
+  EXPECT_GT(flaky.writes, 3) << "the game went on writing";
+  std::fclose(out);
+  EXPECT_EQ(err.text(), "card-game: cannot write the game to standard output\n");
 }
 
 TEST(Program, ReadsTheCountUpToItsFirstOtherCharacter) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <memory>
 #include <new>
 #include <utility>
@@ -31,20 +32,21 @@ namespace {
 
 constexpr std::int32_t kReach = kRandomMax + 1;  // the furthest position a draw can name
 
-constexpr int kSums = 32;  // running counts in one block: groups, or words of a group
-
-// Running counts over consecutive blocks of live slots: entry i counts blocks 0 to i.
-// They stay below 2^16, so that one vector instruction covers many of them.
-using Sums = std::uint16_t[kSums];
+// Running counts of live slots over consecutive blocks, groups of words or the words of
+// one group: entry i counts the live slots of blocks 0 to i. They stay below 2^16, so that
+// one vector instruction covers many of them.
+constexpr int kBlocks = 32;
+using RunningCounts = std::uint16_t[kBlocks];
 
 // The two steps of a draw that work on bits and counts, in plain C++ for any processor.
 struct PortableBits {
-  // Returns the number of entries of `sums` below k, which is the index of the first entry
-  // that reaches k, and takes one from every entry that reaches k. A fixed-length loop
-  // without branches, which the compiler vectorizes.
-  static int claim(Sums& sums, std::int32_t k) {
+  // Finds the block that holds the k-th live slot and takes that slot out of the counts:
+  // returns the number of counts below k, which is the index of the first count that
+  // reaches k, and takes one from every count that reaches k. A fixed-length loop without
+  // branches, which the compiler vectorizes.
+  static int find_block_and_take(RunningCounts& sums, std::int32_t k) {
     const auto key = static_cast<std::uint16_t>(k);
-    int below = kSums;
+    int below = kBlocks;
     for (std::uint16_t& sum : sums) {
       const bool reaches = sum >= key;
       below -= reaches;
@@ -86,8 +88,9 @@ struct PortableBits {
 
 // The same two steps with AVX2 and BMI2, which shorten the chain of steps in each draw.
 struct X86Bits {
-  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int claim(Sums& sums, std::int32_t k) {
-    static_assert(kSums == 32, "two vectors of 16 counts");
+  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int find_block_and_take(RunningCounts& sums,
+                                                                         std::int32_t k) {
+    static_assert(kBlocks == 32, "two vectors of 16 counts");
     auto* const low_half = reinterpret_cast<__m256i*>(&sums[0]);
     auto* const high_half = reinterpret_cast<__m256i*>(&sums[16]);
     const __m256i key = _mm256_set1_epi16(static_cast<short>(k));  // compared unsigned below
@@ -101,7 +104,7 @@ struct X86Bits {
     _mm256_storeu_si256(high_half, _mm256_add_epi16(high, high_reaches));
     // Packing to bytes reorders the lanes, which leaves their count alone.
     const int mask = _mm256_movemask_epi8(_mm256_packs_epi16(low_reaches, high_reaches));
-    return kSums - _mm_popcnt_u32(static_cast<unsigned>(mask));
+    return kBlocks - _mm_popcnt_u32(static_cast<unsigned>(mask));
   }
 
   [[gnu::target(CARD_GAME_X86_FEATURES)]] static int select_bit(std::uint64_t word, int k) {
@@ -126,7 +129,10 @@ class Window {
 
   // Puts the card behind the others; draws reach it once it is admitted. At most kBatch
   // cards wait at a time.
-  void read(Card card) { slots_[end_ + read_++] = card; }
+  void read(Card card) {
+    assert(read_ < kBatch && "at most a batch waits to be admitted");
+    slots_[end_ + read_++] = card;
+  }
 
   // Lets draws reach the cards read so far.
   void admit() {
@@ -140,9 +146,10 @@ class Window {
   // Removes and returns the k-th card, counted from 1; k must not exceed live(). The counts
   // below k are left alone, so they still give the offsets within the group and the word.
   Card take(std::int32_t k) {
-    const int group = Bits::claim(group_sum_, k);
+    assert(k >= 1 && k <= live() && "the draw position is within the live cards");
+    const int group = Bits::find_block_and_take(group_sum_, k);
     if (group > 0) k -= group_sum_[group - 1];
-    const int word = Bits::claim(word_sum_[group], k);
+    const int word = Bits::find_block_and_take(word_sum_[group], k);
     if (word > 0) k -= word_sum_[group][word - 1];
     const int index = group * kWordsPerGroup + word;
     const int bit = Bits::select_bit(live_[index], k);
@@ -151,8 +158,8 @@ class Window {
   }
 
  private:
-  static constexpr int kGroups = kSums;
-  static constexpr int kWordsPerGroup = kSums;
+  static constexpr int kGroups = kBlocks;
+  static constexpr int kWordsPerGroup = kBlocks;
   static constexpr int kWordBits = 64;
   static constexpr int kWords = kGroups * kWordsPerGroup;
   static constexpr int kSlots = kWords * kWordBits;
@@ -233,15 +240,18 @@ int shuffle_with(CardPile* pile) {
   const std::unique_ptr<Window<Bits>> window(new (std::nothrow) Window<Bits>);
   if (!window) return 1;
 
-  // Read ahead until kReach cards can be drawn after a whole batch of draws.
-  for (; unseen && window->live() < kReach + Window<Bits>::kBatch; unseen = unseen->next) {
-    window->read(unseen->card);
-    if (window->waiting() == Window<Bits>::kBatch) window->admit();
+  // Admit whole batches until kReach + kBatch cards are live or the pile runs out, so that
+  // kReach are live at each draw of the first batch.
+  constexpr int kBatch = Window<Bits>::kBatch;
+  while (unseen && window->live() < kReach + kBatch) {
+    for (; unseen && window->waiting() < kBatch; unseen = unseen->next) window->read(unseen->card);
+    window->admit();
   }
-  window->admit();
   // Node i receives the i-th card drawn; the window has read it by then. Each draw reads
   // one more card, so that walking the nodes ahead overlaps the draws.
   for (CardNode* out = pile->head->next; out; out = out->next) {
+    assert((!unseen || window->live() > kRandomMax) &&
+           "while nodes are still unread, more than kRandomMax cards are live");
     const std::int32_t drawn = random_next();
     // With nodes still unseen, more than kRandomMax cards are live and the draw is the
     // position itself. Otherwise the window holds exactly the cards that are left.
@@ -250,7 +260,7 @@ int shuffle_with(CardPile* pile) {
     if (unseen) {
       window->read(unseen->card);
       unseen = unseen->next;
-      if (!unseen || window->waiting() == Window<Bits>::kBatch) window->admit();
+      if (!unseen || window->waiting() == kBatch) window->admit();
     }
   }
   return 0;

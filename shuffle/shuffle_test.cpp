@@ -1,11 +1,18 @@
-// The generator's sequence, and the shuffle checked against the plain algorithm.
+// The generator's sequence, and the shuffle checked against the reference shuffle.
 #include "shuffle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "reference_shuffle.h"
 #include "shuffle_builds.h"
 #include "test_support.h"
 
@@ -20,13 +27,59 @@ TEST(Random, SeedElevenGivesTheKnownSequence) {
   EXPECT_EQ(drawn, expected);
 }
 
-TEST(Random, StaysWithinRange) {
+TEST(Random, ReachesBothEndsOfItsRangeAndNoFurther) {
+  EXPECT_EQ(kRandomMax, 32767);
   random_seed(0xFFFFFFFFu);
-  for (int i = 0; i < 100000; ++i) {
+  std::int32_t least = 32767;
+  std::int32_t most = 0;
+  for (int i = 0; i < 1000000; ++i) {
     const std::int32_t value = random_next();
-    ASSERT_GE(value, 0);
-    ASSERT_LE(value, kRandomMax);
+    least = std::min(least, value);
+    most = std::max(most, value);
   }
+  EXPECT_EQ(least, 0);
+  EXPECT_EQ(most, 32767);
+}
+
+TEST(Random, EachThreadHasAGeneratorOfItsOwn) {
+  random_seed(11);
+  std::int32_t there = -1;
+  std::thread([&there] {
+    random_seed(11);
+    random_next();
+    there = random_next();
+  }).join();
+  EXPECT_EQ(random_next(), 74) << "the other thread's draws left this one alone";
+  EXPECT_EQ(there, 27648);
+}
+
+// Whether /proc/cpuinfo lists every one of `flags` for this processor.
+bool cpu_has(const std::vector<std::string>& flags) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (!line.starts_with("flags")) continue;
+    std::istringstream words(line.substr(line.find(':') + 1));
+    const std::set<std::string> listed{std::istream_iterator<std::string>(words), {}};
+    return std::all_of(flags.begin(), flags.end(),
+                       [&listed](const std::string& flag) { return listed.count(flag) != 0; });
+  }
+  return false;
+}
+
+TEST(Shuffle, ListsEveryBuildThisProcessorRunsOnce) {
+  const std::vector<ShuffleBuild> builds = shuffle_builds();
+  ASSERT_FALSE(builds.empty());
+  EXPECT_STREQ(builds.front().name, "portable");
+  for (std::size_t a = 0; a < builds.size(); ++a) {
+    for (std::size_t b = a + 1; b < builds.size(); ++b) {
+      EXPECT_STRNE(builds[a].name, builds[b].name);
+      EXPECT_NE(builds[a].shuffle, builds[b].shuffle);
+    }
+  }
+#if defined(__x86_64__)
+  const bool x86_build = cpu_has({"avx2", "bmi1", "bmi2", "popcnt"});
+  EXPECT_EQ(builds.size(), x86_build ? 2u : 1u) << "the x86-64 build runs where it can";
+#endif
 }
 
 TEST(Shuffle, OneDeckStartsWithTheFirstDrawAndKeepsEveryCard) {
@@ -65,21 +118,6 @@ TEST(Shuffle, SmallPilesDrawOneNumberPerCard) {
   }
 }
 
-// The shuffle the plain way: walk to each drawn position of what is left and take that
-// card. The vector is kept back to front, so taking position k erases k - 1 from its end.
-std::vector<Card> plain_shuffle(std::vector<Card> front_first) {
-  std::vector<Card> left(front_first.rbegin(), front_first.rend());
-  std::vector<Card> result;
-  while (!left.empty()) {
-    const auto count = static_cast<std::int32_t>(left.size());
-    const std::int32_t position = random_next() % count + 1;
-    const auto taken = left.end() - position;
-    result.push_back(*taken);
-    left.erase(taken);
-  }
-  return result;
-}
-
 TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
   // Around one word of cards, around the window's reach, around the reach and one batch,
   // and several windows' worth, from two seeds.
@@ -91,7 +129,7 @@ TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
       std::vector<Card> cards;
       for (std::int32_t i = 0; i < size; ++i) cards.push_back(Card{i % 4, i});
       random_seed(seed);
-      const std::vector<Card> expected = plain_shuffle(cards);
+      const std::vector<Card> expected = reference_shuffle(cards);
       const std::int32_t expected_next = random_next();
 
       for (const ShuffleBuild& build : shuffle_builds()) {

@@ -15,12 +15,12 @@
 
 namespace {
 
-RunResult run_stats(std::vector<const char*> arguments) {
-  arguments.insert(arguments.begin(), "card-game-stats");
+RunResult run_stats(const std::vector<const char*>& arguments) {
+  std::vector<const char*> argv = {"card-game-stats"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   const Capture out;
   const Capture err;
-  const int status =
-      stats_main(static_cast<int>(arguments.size()), arguments.data(), out.file(), err.file());
+  const int status = stats_main(static_cast<int>(argv.size()), argv.data(), out.file(), err.file());
   return RunResult{status, out.text(), err.text()};
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game.h"
+#include "node_pool.h"
 #include "shuffle.h"
 #include "test_support.h"
 
@@ -116,6 +117,31 @@ TEST(AllocationFailure, EndsTheOneDeckGameCleanly) {
                        kOutOfMemory, kPrompt, &failed_while_dealing);
   // The pool's first blocks are small, so the first deck alone needs several of them.
   for (const int failures : failed_while_dealing) EXPECT_GE(failures, 3);
+}
+
+TEST(AllocationFailure, LeavesAPileAsItWasWhenItsDecksCannotBeBuilt) {
+  int failed_builds = 0;
+  for (std::int64_t n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "n = " << n);
+    ASSERT_LT(n, 1000) << "the builds never stop allocating";
+    const Pile pile = pile_of({"Heart-Ten", "Club-Two"});
+    const std::int64_t live = pool_live_nodes();
+    arm(n, false);
+    const int status = pile_build_decks(3, pile.get());
+    disarm();
+    if (calls < n) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(pile_count(pile.get()), 2 + 3 * 52);
+      break;
+    }
+    ++failed_builds;
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(names_of(pile.get()), (std::vector<std::string>{"Heart-Ten", "Club-Two"}));
+    EXPECT_EQ(pile->decks, 0);
+    EXPECT_EQ(pile->built, 0);
+    EXPECT_EQ(pool_live_nodes(), live) << "every node it added is released";
+  }
+  EXPECT_GE(failed_builds, 3);
 }
 
 TEST(AllocationFailure, EndsAGameDuringItsReshuffleCleanly) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Whole games of the real program against the program with the plain shuffle: the same
-# bytes and the same exit status for every deck count here. The counts run from 1 to 60,
-# take in the longest game below 300 decks, and pass the shuffle's reach of 32768 cards.
+# Whole games of the real program against the program with the reference shuffle: the same
+# bytes and the same exit status for every game here. The deck counts run from 1 to 60,
+# take in the longest game below 300 decks, and pass the shuffle's reach of 32768 cards;
+# the seeds deal games that shuffle the played cards back into the stock, some of them
+# more than once.
 # Usage: transcript_test.sh CARD_GAME CARD_GAME_PLAIN
 set -u
 real=$1
@@ -9,15 +11,26 @@ plain=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
-for decks in $(seq 1 60) 95 300 630 631 700 1000; do
-  printf '%s\n' "$decks" | "$real" >"$tmp/real"
-  real_status=$?
-  printf '%s\n' "$decks" | "$plain" >"$tmp/plain"
-  plain_status=$?
+reshuffled=0
+
+# compare DECKS [SEED]: plays the game with both programs.
+compare() {
+  local decks=$1
+  shift
+  printf '%s\n' "$decks" | "$real" "$@" >"$tmp/real"
+  local real_status=$?
+  printf '%s\n' "$decks" | "$plain" "$@" >"$tmp/plain"
+  local plain_status=$?
   if [ "$real_status" -ne "$plain_status" ] || ! cmp -s "$tmp/real" "$tmp/plain"; then
-    echo "FAIL: $decks decks: the transcripts differ (status $real_status and $plain_status)"
+    echo "FAIL: $decks decks $*: the transcripts differ (status $real_status and $plain_status)"
     failures=$((failures + 1))
   fi
-done
-[ "$failures" -eq 0 ] && echo "every transcript matches"
+  grep -q 'Re-shuffle played cards' "$tmp/real" && reshuffled=$((reshuffled + 1))
+}
+
+for decks in $(seq 1 60) 95 300 630 631 700 1000; do compare "$decks"; done
+for seed in $(seq 1 200) 4294967295; do compare 1 --seed "$seed"; done
+for seed in $(seq 1 40); do compare 3 --seed "$seed"; done
+[ "$reshuffled" -ge 20 ] || { echo "FAIL: only $reshuffled games re-shuffled"; failures=$((failures + 1)); }
+[ "$failures" -eq 0 ] && echo "every transcript matches, $reshuffled of them with a re-shuffle"
 exit $((failures > 0))
