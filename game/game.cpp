@@ -16,8 +16,8 @@ namespace {
 
 constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
 constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
-constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 constexpr const char* kReshuffle = "************** Re-shuffle played cards **************\n";
+constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 
 void card_print(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);

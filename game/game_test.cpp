@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -288,16 +286,7 @@ TEST(Program, SaysWhyItFailsOnItsErrorStream) {
 // refused before any card is built, with figures that read true: their cards alone take
 // 52 million times 16 bytes, 793 MiB.
 [[noreturn]] void exit_refusing_a_million_decks() {
-  std::FILE* status = std::fopen("/proc/self/status", "r");
-  unsigned long long mapped_kib = 0;
-  for (char line[256]; status && std::fgets(line, sizeof line, status);) {
-    std::sscanf(line, "VmSize: %llu kB", &mapped_kib);
-  }
-  if (status) std::fclose(status);
-  rlimit limit{};
-  limit.rlim_cur = (mapped_kib << 10) + (std::uint64_t{100} << 20);
-  limit.rlim_max = RLIM_INFINITY;
-  if (mapped_kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+  if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
   const RunResult run = run_program("1000000\n");
   std::fprintf(stderr, "status %d, stdout \"%s\", stderr \"%s\"", run.status, run.out.c_str(),
                run.err.c_str());

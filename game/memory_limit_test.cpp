@@ -3,13 +3,13 @@
 #include "memory_limit.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
 #include "shuffle.h"
+#include "test_support.h"
 
 namespace {
 
@@ -179,21 +179,10 @@ TEST(MemoryLimit, TakesTheLeastThatAnyLimitLeaves) {
   }
 }
 
-std::uint64_t mapped_now() {
-  std::FILE* file = std::fopen("/proc/self/status", "r");
-  std::string text(16384, '\0');
-  text.resize(file ? std::fread(text.data(), 1, text.size(), file) : 0);
-  if (file) std::fclose(file);
-  return status_bytes(text, "VmSize").value_or(0);
-}
-
 // Sets an address-space limit of 200 MiB beyond what is mapped now and exits 0 when the
 // memory available reads as that.
 [[noreturn]] void exit_with_limit_seen() {
-  rlimit limit{};
-  limit.rlim_cur = mapped_now() + 200 * kMiB;
-  limit.rlim_max = RLIM_INFINITY;
-  if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(2);
+  if (!limit_address_space_to(200 * kMiB)) std::exit(2);
   const std::uint64_t available = memory_available();
   std::fprintf(stderr, "%llu MiB available\n", static_cast<unsigned long long>(available / kMiB));
   std::exit(available <= 200 * kMiB && available >= 190 * kMiB ? 0 : 1);

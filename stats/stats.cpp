@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
@@ -30,7 +31,8 @@ constexpr const char* kUsage =
     "                      (default 1-100000)\n"
     "  --games N           play the seeds from 1 to N\n"
     "  --jobs N            play on N threads (default: one for each processor)\n"
-    "  --csv FILE          write a row for each game to FILE: seed,winner,turns,reshuffles\n"
+    "  --csv FILE          write a row for each game to FILE, in seed order:\n"
+    "                      seed,winner,turns,reshuffles (winner 0 for a draw)\n"
     "  --json FILE         write the summary as JSON to FILE\n"
     "  --merge FILE...     add up the JSON summaries of disjoint seed ranges\n"
     "  --help              print this help and exit\n"
@@ -98,12 +100,15 @@ int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
 }
 
 int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
-  const unsigned jobs =
-      command.jobs != 0 ? command.jobs : std::max(1u, std::thread::hardware_concurrency());
+  // No more jobs than games, each job holding one game at a time.
+  const unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(
+      command.jobs != 0 ? command.jobs : std::max(1u, std::thread::hardware_concurrency()),
+      command.seeds.size()));
   const std::uint64_t need = deck_bytes(command.decks) * jobs;
   if (const std::uint64_t limit = memory_available(); need > limit) {
-    return fail(err, "not enough memory for " + std::to_string(jobs) + " games of " +
-                         std::to_string(command.decks) + " decks at once: they need " +
+    return fail(err, "not enough memory for " + std::to_string(jobs) +
+                         (jobs == 1 ? " game of " : " games of ") + std::to_string(command.decks) +
+                         " decks at once: they need " +
                          std::to_string((need + (1 << 20) - 1) >> 20) + " MiB, and " +
                          std::to_string(limit >> 20) + " MiB is the limit");
   }

@@ -148,6 +148,21 @@ TEST(Stats, WritesARegularFileWholeOrNotAtAll) {
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
+// Under an address-space limit of 100 MiB beyond what is mapped now, one game of 200,000
+// decks cannot be held, whatever the jobs asked for.
+[[noreturn]] void exit_refusing_decks_that_cannot_fit() {
+  if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
+  const RunResult run = run_stats({"--decks", "200000", "--games", "1", "--jobs", "4"});
+  std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
+  const bool said = run.err.starts_with(
+      "card-game-stats: not enough memory for 1 game of 200000 decks at once: they need 165 MiB");
+  std::exit(run.status == 1 && run.out.empty() && said ? 0 : 1);
+}
+
+TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
+  EXPECT_EXIT(exit_refusing_decks_that_cannot_fit(), testing::ExitedWithCode(0), "");
+}
+
 TEST(Stats, RefusesBadArgumentsWithAUsageError) {
   struct Case {
     std::vector<const char*> arguments;

@@ -2,11 +2,13 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "game.h"
+#include "memory_limit.h"
 
 Card card_named(std::string_view text) {
   for (std::int32_t suit = 0; suit < kSuits; ++suit) {
@@ -76,6 +78,17 @@ RunResult run_program(std::string_view input) {
   const Capture err;
   const int status = game_main(in.get(), out.file(), err.file());
   return RunResult{status, out.text(), err.text()};
+}
+
+bool limit_address_space_to(std::uint64_t room) {
+  const std::optional<std::string> status = read_whole_file("/proc/self/status");
+  const std::optional<std::uint64_t> mapped =
+      status ? status_bytes(*status, "VmSize") : std::nullopt;
+  if (!mapped) return false;
+  rlimit limit{};
+  limit.rlim_cur = *mapped + room;
+  limit.rlim_max = RLIM_INFINITY;
+  return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 std::string read_test_data(const std::string& name) {

@@ -1,6 +1,7 @@
 // Helpers for the tests: cards by name, piles from lists, and captured output.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ struct RunResult {
 
 // Runs the whole program in this process with `input` as its standard input.
 RunResult run_program(std::string_view input);
+
+// Limits this process's address space to `room` bytes beyond what it has mapped now;
+// false when that cannot be done. For a child process of a death test.
+bool limit_address_space_to(std::uint64_t room);
 
 // The contents of a file of tests/data.
 std::string read_test_data(const std::string& name);
