@@ -79,9 +79,13 @@ CardPile* pile_create() {
   return pile;
 }
 
+void pile_clear(CardPile* pile) {
+  while (pile->head->next) node_remove_after(pile->head);
+}
+
 void pile_destroy(CardPile* pile) {
   if (pile == nullptr) return;
-  while (pile->head->next) node_remove_after(pile->head);
+  pile_clear(pile);
   node_release(pile->head);
   pool_detach();
   delete pile;

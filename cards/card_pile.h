@@ -58,6 +58,9 @@ inline Card node_card(const CardNode* node) {
 // A new empty pile; null when memory runs out, with nothing left allocated.
 [[nodiscard]] CardPile* pile_create();
 
+// Removes every card and releases its node; leaves the pile empty but valid.
+void pile_clear(CardPile* pile);
+
 // Releases every node of the pile, its header and the pile itself; accepts null.
 void pile_destroy(CardPile* pile);
 

@@ -148,10 +148,6 @@ bool grow() {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Hands out a node; `watched` tells valgrind of it.
 [[gnu::always_inline]] inline CardNode* take_node(bool watched) {
   CardNode* node = pool.released;

@@ -17,7 +17,6 @@ namespace {
 constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
 constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
 constexpr const char* kReshuffle = "************** Re-shuffle played cards **************\n";
-constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 
 void card_print(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);
@@ -62,10 +61,6 @@ int fail(std::FILE* err, const char* format, ...) {
   return EXIT_FAILURE;
 }
 
-std::uint64_t mebibytes_up(std::uint64_t bytes) {
-  return bytes / kMebibyte + (bytes % kMebibyte != 0);
-}
-
 // Everything from the prompt to the result; returns the exit status. A failure to write
 // `out` is left for the caller to find, unless it stops the game at the prompt.
 int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
@@ -91,7 +86,7 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
     return fail(err,
                 "not enough memory for %" PRId64 " decks: they need %" PRIu64 " MiB, and %" PRIu64
                 " MiB is the limit",
-                decks, mebibytes_up(need), limit / kMebibyte);
+                decks, mebibytes_up(need), limit >> 20);
   }
   if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0 || game_play(game, out) != 0) {
     return fail(err, "out of memory: the game cannot go on");
@@ -109,9 +104,7 @@ int game_create(Game& game) {
 }
 
 void game_clear(Game& game) {
-  for (CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) {
-    while (!pile_empty(pile)) node_remove_after(pile->head);
-  }
+  for (CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) pile_clear(pile);
   game.top = Card{};
   game.turns = game.reshuffles = 0;
 }

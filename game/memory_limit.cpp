@@ -134,6 +134,11 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return text.str();
 }
 
+std::uint64_t mebibytes_up(std::uint64_t bytes) {
+  constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
+  return bytes / kMebibyte + (bytes % kMebibyte != 0);
+}
+
 std::uint64_t deck_bytes(std::int64_t decks) {
   const std::uint64_t cards = decks > 0 ? static_cast<std::uint64_t>(decks) * kCardsPerDeck : 0;
   constexpr std::uint64_t kHeaders = 4;  // one for each of the game's piles

@@ -16,6 +16,10 @@ inline constexpr std::uint64_t kUnlimited = UINT64_MAX;
 // game (the shuffle's table, the output buffers, the slack of mapping large blocks).
 std::uint64_t deck_bytes(std::int64_t decks);
 
+// Bytes in whole mebibytes, rounded up: a need that reads true beside a limit that is
+// rounded down.
+std::uint64_t mebibytes_up(std::uint64_t bytes);
+
 // Reads a whole file; nullopt when it cannot be read.
 using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
 

@@ -108,9 +108,8 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   if (const std::uint64_t limit = memory_available(); need > limit) {
     return fail(err, "not enough memory for " + std::to_string(jobs) +
                          (jobs == 1 ? " game of " : " games of ") + std::to_string(command.decks) +
-                         " decks at once: they need " +
-                         std::to_string((need + (1 << 20) - 1) >> 20) + " MiB, and " +
-                         std::to_string(limit >> 20) + " MiB is the limit");
+                         " decks at once: they need " + std::to_string(mebibytes_up(need)) +
+                         " MiB, and " + std::to_string(limit >> 20) + " MiB is the limit");
   }
   OutputFile csv;
   if (!command.csv.empty()) {

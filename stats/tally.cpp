@@ -314,9 +314,13 @@ void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally) {
   tally.reshuffles += static_cast<std::uint64_t>(outcome.reshuffles);
 }
 
-void seeds_add(SeedRange range, std::vector<SeedRange>& seeds) {
+bool seeds_add(SeedRange range, std::vector<SeedRange>& seeds) {
   auto at = std::lower_bound(seeds.begin(), seeds.end(), range,
                              [](SeedRange a, SeedRange b) { return a.first < b.first; });
+  if ((at != seeds.end() && at->first <= range.last) ||
+      (at != seeds.begin() && (at - 1)->last >= range.first)) {
+    return false;
+  }
   at = seeds.insert(at, range);
   // Join the range to its neighbours where they touch.
   if (at + 1 != seeds.end() && std::uint64_t{at->last} + 1 == (at + 1)->first) {
@@ -327,6 +331,7 @@ void seeds_add(SeedRange range, std::vector<SeedRange>& seeds) {
     (at - 1)->last = at->last;
     seeds.erase(at);
   }
+  return true;
 }
 
 std::string tally_merge(const Tally& from, Tally& into) {
@@ -342,7 +347,7 @@ std::string tally_merge(const Tally& from, Tally& into) {
       }
     }
   }
-  for (const SeedRange& range : from.seeds) seeds_add(range, into.seeds);
+  for (const SeedRange& range : from.seeds) seeds_add(range, into.seeds);  // checked above
   if (from.games > 0 && (into.games == 0 || from.turn_max > into.turn_max ||
                          (from.turn_max == into.turn_max && from.max_seed < into.max_seed))) {
     into.turn_max = from.turn_max;
@@ -470,10 +475,7 @@ std::optional<Tally> tally_from_json(std::string_view text, std::string& error) 
     }
     const SeedRange seed_range{static_cast<std::uint32_t>(*first),
                                static_cast<std::uint32_t>(*last)};
-    Tally one;
-    one.decks = tally.decks;
-    one.seeds = {seed_range};
-    if (const std::string overlap = tally_merge(one, tally); !overlap.empty()) {
+    if (!seeds_add(seed_range, tally.seeds)) {
       fields.fail("has seed ranges that overlap");
       return std::nullopt;
     }

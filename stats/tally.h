@@ -43,8 +43,9 @@ void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally);
 // or what prevents it (another deck count, or seeds in both) and then changes nothing.
 std::string tally_merge(const Tally& from, Tally& into);
 
-// Adds a range to the seeds, joining it to ranges it touches; it must overlap none of them.
-void seeds_add(SeedRange range, std::vector<SeedRange>& seeds);
+// Adds a range to the seeds, joining it to ranges it touches. Returns false, and changes
+// nothing, when it overlaps one of them.
+bool seeds_add(SeedRange range, std::vector<SeedRange>& seeds);
 
 // The smallest number of turns that at least `share` of the games took, at most: the
 // nearest-rank percentile, for a share above 0 and at most 1. The tally must hold a game.
