@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include <sys/mman.h>
@@ -33,54 +35,56 @@
 
 namespace {
 
-// Blocks of at least this size are mapped aligned to it and asked to be backed by
-// transparent huge pages, which saves most of the page faults of a large game.
+// Blocks of at least this size are mapped on their own, aligned to it, and asked to be
+// backed by transparent huge pages, which saves most of the page faults of a large game.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // A block's header; its nodes follow it.
 struct alignas(16) Block {
   Block* next;        // the block made before this one; null for the first
-  std::size_t nodes;  // nodes that follow the header
+  std::size_t bytes;  // the whole block, header included: a power of two
 };
-static_assert(sizeof(Block) + 16 <= kPoolBlockOverhead, "the header and the heap's own");
 
 CardNode* nodes_of(Block* block) {
   return reinterpret_cast<CardNode*>(block + 1);
 }
 
-std::size_t bytes_of(std::size_t nodes) {
-  return sizeof(Block) + nodes * sizeof(CardNode);
+// What a block of `bytes` takes from the system, at most.
+std::uint64_t block_cost(std::uint64_t bytes) {
+  return bytes + kPoolBlockOverhead;
 }
 
-// What a block of `nodes` takes from the system.
-std::uint64_t block_bytes(std::uint64_t nodes) {
-  return nodes * sizeof(CardNode) + kPoolBlockOverhead;
+// A mapping's length: whole huge pages, so that both ends of every mapping lie on a page.
+std::size_t mapped_length(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 // Memory for a block of `bytes`; null when it cannot be had. A large block is mapped on its
-// own, aligned to a huge page.
+// own, aligned to a huge page: the mapping is made a huge page longer than the block, and
+// the unaligned head and the tail beyond the block go back at once.
 void* block_memory(std::size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes, std::nothrow);
+  const std::size_t length = mapped_length(bytes);
   void* mapped =
-      mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
   const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-  if (aligned != start) munmap(mapped, aligned - start);
-  if (start + kHugePage != aligned) {
-    munmap(reinterpret_cast<void*>(aligned + bytes), start + kHugePage - aligned);
-  }
-  madvise(reinterpret_cast<void*>(aligned), bytes / kHugePage * kHugePage, MADV_HUGEPAGE);
+  const std::uintptr_t head = aligned - start;
+  if (head != 0) munmap(mapped, head);
+  munmap(reinterpret_cast<void*>(aligned + length), kHugePage - head);
+  madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(aligned);
 }
 
 void release_block_memory(Block* block) {
-  const std::size_t bytes = bytes_of(block->nodes);
+  const std::size_t bytes = block->bytes;
   block->~Block();
   if (bytes < kHugePage) {
     ::operator delete(block);
   } else {
-    munmap(block, bytes);
+    [[maybe_unused]] const int unmapped = munmap(block, mapped_length(bytes));
+    assert(unmapped == 0 && "a block's mapping goes back whole");
   }
 }
 
@@ -91,7 +95,7 @@ struct Pool {
   CardNode* released;        // released nodes, linked through `next`
   CardNode* fresh;           // the newest block's first node never handed out
   CardNode* fresh_end;       // one past the newest block's last node
-  std::size_t next_nodes;    // nodes in the next block; 0 before the first
+  std::size_t next_bytes;    // bytes of the next block; 0 before the first
   std::int64_t live;         // nodes handed out and not released
   std::int64_t piles;        // piles that use the pool
   std::int64_t block_count;  // blocks held
@@ -106,7 +110,7 @@ void release_blocks() {
   if (pool.blocks == nullptr) return;
   while (Block* block = pool.blocks) {
     pool.blocks = block->next;
-    UNPOISON(nodes_of(block), block->nodes * sizeof(CardNode));
+    UNPOISON(nodes_of(block), pool_block_nodes(block->bytes) * sizeof(CardNode));
     release_block_memory(block);
   }
   if (pool.valgrind) VALGRIND_DESTROY_MEMPOOL(&pool);
@@ -131,21 +135,35 @@ bool grow() {
     static thread_local Teardown teardown;  // set up once per thread, with the first block
     pool.valgrind = RUNNING_ON_VALGRIND != 0;
     if (pool.valgrind) VALGRIND_CREATE_MEMPOOL(&pool, 0, 0);
-    pool.next_nodes = kPoolFirstBlockNodes;
+    pool.next_bytes = kPoolFirstBlockBytes;
   }
-  const std::size_t nodes = pool.next_nodes;
-  void* memory = block_memory(bytes_of(nodes));
+  const std::size_t bytes = pool.next_bytes;
+  void* memory = block_memory(bytes);
   if (memory == nullptr) return false;
-  auto* block = new (memory) Block{pool.blocks, nodes};
+  auto* block = new (memory) Block{pool.blocks, bytes};
+  const std::size_t nodes = pool_block_nodes(bytes);
   pool.blocks = block;
   ++pool.block_count;
-  pool.bytes += block_bytes(nodes);
+  pool.bytes += block_cost(bytes);
   pool.fresh = nodes_of(block);
   pool.fresh_end = pool.fresh + nodes;
-  pool.next_nodes = std::min(nodes * 2, kPoolMaxBlockNodes);
+  pool.next_bytes = std::min(bytes * 2, kPoolMaxBlockBytes);
   POISON(pool.fresh, nodes * sizeof(CardNode));
   if (pool.valgrind) VALGRIND_MAKE_MEM_NOACCESS(pool.fresh, nodes * sizeof(CardNode));
   return true;
+}
+
+// Whether `node` lies in one of this thread's blocks. Walks the blocks, of which there are
+// a few dozen at most; for the checks of debug and sanitizer builds.
+[[maybe_unused]] bool owns(const CardNode* node) {
+  const auto address = reinterpret_cast<std::uintptr_t>(node);
+  for (Block* block = pool.blocks; block; block = block->next) {
+    const auto first = reinterpret_cast<std::uintptr_t>(nodes_of(block));
+    if (address >= first && address < first + pool_block_nodes(block->bytes) * sizeof(CardNode)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Hands out a node; `watched` tells valgrind of it.
@@ -167,6 +185,12 @@ bool grow() {
 
 [[gnu::always_inline]] inline void give_back(CardNode* node, bool watched) {
   assert(pool.live > 0 && "pool_release with no node live");
+#if !defined(NDEBUG) || defined(CARD_GAME_ASAN)
+  if (!owns(node)) {
+    std::fputs("node_pool: a node released to a pool other than the one that made it\n", stderr);
+    std::abort();
+  }
+#endif
   node->next = pool.released;
   pool.released = node;
   --pool.live;
@@ -215,19 +239,24 @@ void pool_detach() {
   if (--pool.piles == 0 && pool.live == 0) release_blocks();
 }
 
+std::size_t pool_block_nodes(std::size_t bytes) {
+  return (bytes - sizeof(Block)) / sizeof(CardNode);
+}
+
 std::uint64_t pool_bytes_for(std::uint64_t nodes) {
-  std::uint64_t bytes = 0;
-  std::uint64_t block_nodes = kPoolFirstBlockNodes;
+  std::uint64_t cost = 0;
+  std::size_t bytes = kPoolFirstBlockBytes;
   for (std::uint64_t held = 0; held < nodes;) {
-    if (block_nodes == kPoolMaxBlockNodes) {  // every further block is of the largest size
-      const std::uint64_t blocks = (nodes - held + block_nodes - 1) / block_nodes;
-      return bytes + blocks * block_bytes(block_nodes);
+    if (bytes == kPoolMaxBlockBytes) {  // every further block is of the largest size
+      const std::uint64_t per_block = pool_block_nodes(bytes);
+      const std::uint64_t blocks = (nodes - held + per_block - 1) / per_block;
+      return cost + blocks * block_cost(bytes);
     }
-    bytes += block_bytes(block_nodes);
-    held += block_nodes;
-    block_nodes = std::min<std::uint64_t>(block_nodes * 2, kPoolMaxBlockNodes);
+    cost += block_cost(bytes);
+    held += pool_block_nodes(bytes);
+    bytes *= 2;
   }
-  return bytes;
+  return cost;
 }
 
 std::int64_t pool_live_nodes() {

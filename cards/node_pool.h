@@ -17,18 +17,24 @@
 #endif
 #endif
 
-// Nodes in the first block; each further block holds twice as many as the one before, up to
-// kPoolMaxBlockNodes.
-inline constexpr std::size_t kPoolFirstBlockNodes = 4;
-inline constexpr std::size_t kPoolMaxBlockNodes = (std::size_t{4} << 20) / sizeof(CardNode) - 1;
+// The bytes of the first block; each further block takes twice the bytes of the one before,
+// up to kPoolMaxBlockBytes. A block's nodes fill what its header leaves, so every block is
+// a power of two, and those that are mapped on their own are whole huge pages.
+inline constexpr std::size_t kPoolFirstBlockBytes = 128;
+inline constexpr std::size_t kPoolMaxBlockBytes = std::size_t{4} << 20;
 
-// The bytes of a block beyond its nodes: the block's own header and the heap's.
-inline constexpr std::size_t kPoolBlockOverhead = 32;
+// The nodes that a block of `bytes` holds, after its header.
+std::size_t pool_block_nodes(std::size_t bytes);
+
+// The memory a block takes beyond its own bytes: the heap's share, at most.
+inline constexpr std::size_t kPoolBlockOverhead = 16;
 
 // A node from this thread's pool, its fields unset; null when a new block cannot be had.
 [[nodiscard]] CardNode* pool_allocate();
 
-// Gives a node back to this thread's pool; its memory may be handed out again at once.
+// Gives a node back to this thread's pool; its memory may be handed out again at once. The
+// node must come from this thread's pool: debug and AddressSanitizer builds stop at the
+// first node that does not.
 void pool_release(CardNode* node);
 
 // A pile of this thread starts or stops using the pool. When the last pile stops and no

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
+#include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,12 +38,20 @@ TEST(NodePool, GrowsFromSmallBlocksAndGivesThemBackWithTheLastPile) {
     ASSERT_EQ(pile_push(0, 0, pile), 0);
     if (pool_blocks() != blocks) new_block_at.push_back(pool_live_nodes());
   }
-  EXPECT_EQ(new_block_at, (std::vector<std::int64_t>{5, 13, 29, 61}));
+  // Each block holds the nodes that fit beside its header in twice the bytes of the last.
+  std::vector<std::int64_t> expected;
+  std::int64_t held = 0;
+  for (std::size_t bytes = kPoolFirstBlockBytes; held < 102; bytes *= 2) {
+    held += static_cast<std::int64_t>((bytes - 16) / sizeof(CardNode));
+    if (held < 102) expected.push_back(held + 1);
+  }
+  EXPECT_EQ(new_block_at, expected);
   EXPECT_EQ(pool_live_nodes(), 102);
 
   pile_destroy(pile);
   EXPECT_EQ(pool_live_nodes(), 1);
-  EXPECT_EQ(pool_blocks(), 5) << "another pile still uses the pool";
+  EXPECT_EQ(pool_blocks(), static_cast<std::int64_t>(expected.size()) + 1)
+      << "another pile still uses the pool";
   pile_destroy(other);
   EXPECT_EQ(pool_live_nodes(), 0);
   EXPECT_EQ(pool_blocks(), 0);
@@ -54,6 +66,45 @@ TEST(NodePool, TakesWhatItsFigureSaysForAnyNumberOfNodes) {
     EXPECT_EQ(pool_bytes(), pool_bytes_for(live));
     EXPECT_LE(pool_bytes(), live * sizeof(CardNode) + (std::uint64_t{4} << 20))
         << "at most one block's worth beyond the nodes";
+  }
+}
+
+// The address space the process has mapped, from the kernel's own account.
+std::uint64_t mapped_bytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  }
+  ADD_FAILURE() << "no VmSize in /proc/self/status";
+  return 0;
+}
+
+TEST(NodePool, GivesEveryMappingBackWhole) {
+  const auto cycle = [] {
+    const Pile pile(pile_create());
+    ASSERT_EQ(pile_build_decks(20000, pile.get()), 0);  // blocks of 2 and 4 MiB among them
+  };
+  cycle();
+  const std::uint64_t before = mapped_bytes();
+  for (int round = 0; round < 20; ++round) cycle();
+  EXPECT_LT(mapped_bytes(), before + (std::uint64_t{2} << 20))
+      << "the address space grew by " << (mapped_bytes() - before) / 1024 << " KiB";
+  EXPECT_EQ(pool_blocks(), 0);
+}
+
+TEST(NodePool, MapsLargeBlocksOnHugePageBoundaries) {
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  const Pile pile(pile_create());
+  int large_blocks = 0;
+  while (large_blocks < 3) {
+    const std::uint64_t bytes = pool_bytes();
+    ASSERT_EQ(pile_push(0, 0, pile.get()), 0);
+    const std::uint64_t block = pool_bytes() - bytes - kPoolBlockOverhead;
+    if (pool_bytes() == bytes || block < kHugePage) continue;
+    ++large_blocks;
+    // The node just pushed is the block's first, right after its 16-byte header.
+    const auto first = reinterpret_cast<std::uintptr_t>(node_next(pile->head));
+    EXPECT_EQ((first - 16) % kHugePage, 0u) << "block " << large_blocks << " of " << block;
   }
 }
 
@@ -89,6 +140,28 @@ TEST(NodePoolDeathTest, ReportsANodeThatIsNeverReleased) {
   node_release(leaked);
 #else
   EXPECT_DEATH(leak_one(), "nodes still live");
+#endif
+}
+
+// A node released on a thread other than its pile's would join the wrong pool's free list.
+TEST(NodePoolDeathTest, StopsAtANodeReleasedToAnotherThreadsPool) {
+#if defined(NDEBUG) && !defined(CARD_GAME_ASAN)
+  GTEST_SKIP() << "only debug and sanitizer builds check whose node is released";
+#else
+  const auto release_theirs = [] {
+    const Pile here = pile_of({"Club-Two"});
+    std::promise<CardNode*> made;
+    std::promise<void> done;
+    std::thread there([&] {
+      const Pile theirs(pile_create());
+      made.set_value(node_create());
+      done.get_future().wait();
+    });
+    node_release(made.get_future().get());
+    done.set_value();
+    there.join();
+  };
+  EXPECT_DEATH(release_theirs(), "a node released to a pool other than the one that made it");
 #endif
 }
 

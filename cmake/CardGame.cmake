@@ -4,6 +4,10 @@ set(CARD_GAME_WARNINGS
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast
     -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
     -Wnon-virtual-dtor -Woverloaded-virtual)
+# GCC notes on 32-bit Arm that an ABI changed in GCC 7.1; nothing here crosses that line.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
+  list(APPEND CARD_GAME_WARNINGS -Wno-psabi)
+endif()
 
 # Applies the project's warnings to a target; CARD_GAME_WERROR turns them into errors.
 function(card_game_warnings target)
@@ -23,4 +27,20 @@ function(card_game_test name)
   target_compile_definitions(${name} PRIVATE ${arg_DEFINITIONS})
   card_game_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# card_game_runnable(VAR TARGET): sets VAR to a command that runs TARGET's program from a
+# script: the program itself, or in a cross build a wrapper that runs it under the emulator.
+function(card_game_runnable var target)
+  if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+    return()
+  endif()
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
+  set(wrapper ${PROJECT_BINARY_DIR}/emulated/${target})
+  file(GENERATE OUTPUT ${wrapper}
+       CONTENT "#!/bin/sh\nexec \"${emulator}\" \"$<TARGET_FILE:${target}>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+  set(${var} ${wrapper} PARENT_SCOPE)
 endfunction()

@@ -300,6 +300,7 @@ TEST(Program, SaysWhyItFailsOnItsErrorStream) {
 }
 
 TEST(ProgramDeathTest, RefusesDecksThatCannotFitBeforeBuildingThem) {
+  if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   EXPECT_EXIT(exit_refusing_a_million_decks(), testing::ExitedWithCode(0), "");
 }
 

@@ -1,14 +1,18 @@
 // The memory limits, read from the kernel's files and the process's resource limits.
 #include "memory_limit.h"
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "card_pile.h"
 #include "game.h"
@@ -93,7 +97,7 @@ struct Mount {
   bool v2;
 };
 
-std::vector<Mount> cgroup_mounts(std::string_view mountinfo) {
+std::vector<Mount> cgroup_mounts(std::string_view mountinfo, std::string_view controller) {
   std::vector<Mount> mounts;
   for (const std::string_view line : lines_of(mountinfo)) {
     const auto separator = line.find(" - ");
@@ -103,7 +107,7 @@ std::vector<Mount> cgroup_mounts(std::string_view mountinfo) {
     if (before.size() < 5 || after.size() < 3) continue;
     if (after[0] == "cgroup2") {
       mounts.push_back({before[3], before[4], true});
-    } else if (after[0] == "cgroup" && has_item(after[2], "memory")) {
+    } else if (after[0] == "cgroup" && has_item(after[2], controller)) {
       mounts.push_back({before[3], before[4], false});
     }
   }
@@ -159,9 +163,9 @@ std::optional<std::uint64_t> cgroup_value(std::string_view text) {
   return number(text);
 }
 
-std::vector<CgroupFolder> memory_cgroup_folders(std::string_view cgroup,
-                                                std::string_view mountinfo) {
-  const std::vector<Mount> mounts = cgroup_mounts(mountinfo);
+std::vector<CgroupFolder> cgroup_folders(std::string_view cgroup, std::string_view mountinfo,
+                                         std::string_view controller) {
+  const std::vector<Mount> mounts = cgroup_mounts(mountinfo, controller);
   std::vector<CgroupFolder> folders;
   for (const std::string_view line : lines_of(cgroup)) {
     // hierarchy-ID:controllers:path, with no controllers on the v2 line "0::path"
@@ -170,7 +174,7 @@ std::vector<CgroupFolder> memory_cgroup_folders(std::string_view cgroup,
     if (first == std::string_view::npos || second == std::string_view::npos) continue;
     const std::string_view controllers = line.substr(first + 1, second - first - 1);
     const bool v2 = line.substr(0, first) == "0" && controllers.empty();
-    if (!v2 && !has_item(controllers, "memory")) continue;
+    if (!v2 && !has_item(controllers, controller)) continue;
     std::string_view path = line.substr(second + 1);
 
     for (const Mount& mount : mounts) {
@@ -182,15 +186,54 @@ std::vector<CgroupFolder> memory_cgroup_folders(std::string_view cgroup,
       // From the process's own cgroup up to the mount's root.
       for (std::string_view inside = path.substr(root.size());;) {
         if (inside == "/") inside = "";
-        folders.push_back({std::string(mount.point) + std::string(inside),
-                           v2 ? "memory.max" : "memory.limit_in_bytes",
-                           v2 ? "memory.current" : "memory.usage_in_bytes"});
+        folders.push_back({std::string(mount.point) + std::string(inside), v2});
         if (inside.empty()) break;
         inside = inside.substr(0, inside.rfind('/'));
       }
     }
   }
   return folders;
+}
+
+std::uint64_t cgroup_working_set(std::uint64_t usage, std::string_view stat, bool v2) {
+  const std::string_view field = v2 ? "inactive_file" : "total_inactive_file";
+  for (const std::string_view line : lines_of(stat)) {
+    const auto words = words_of(line);
+    if (words.size() != 2 || words[0] != field) continue;
+    const auto inactive = number(words[1]);
+    return usage - std::min(usage, inactive.value_or(0));
+  }
+  return usage;
+}
+
+std::optional<unsigned> cgroup_cpu_quota(const FileReader& read,
+                                         const std::vector<CgroupFolder>& folders) {
+  std::optional<double> least;
+  for (const CgroupFolder& folder : folders) {
+    std::optional<std::uint64_t> quota;
+    std::optional<std::uint64_t> period;
+    if (folder.v2) {
+      // "max 100000", or the quota and the period in microseconds
+      const auto text = read(folder.path + "/cpu.max");
+      const auto words = text ? words_of(trimmed(*text)) : std::vector<std::string_view>{};
+      if (words.size() == 2) {
+        quota = number(words[0]);
+        period = number(words[1]);
+      }
+    } else {
+      const auto quota_text = read(folder.path + "/cpu.cfs_quota_us");  // -1: none
+      const auto period_text = read(folder.path + "/cpu.cfs_period_us");
+      if (quota_text && period_text) {
+        quota = number(trimmed(*quota_text));
+        period = number(trimmed(*period_text));
+      }
+    }
+    if (!quota || !period || *quota == 0 || *period == 0) continue;
+    const double processors = static_cast<double>(*quota) / static_cast<double>(*period);
+    least = std::min(least.value_or(processors), processors);
+  }
+  if (!least) return std::nullopt;
+  return static_cast<unsigned>(std::max(1.0, std::ceil(*least)));
 }
 
 std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limits) {
@@ -209,10 +252,17 @@ std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limi
   const auto cgroup = read("/proc/self/cgroup");
   const auto mountinfo = read("/proc/self/mountinfo");
   if (cgroup && mountinfo) {
-    for (const CgroupFolder& folder : memory_cgroup_folders(*cgroup, *mountinfo)) {
-      const auto limit = value_of(folder.path + "/" + folder.limit_file);
-      if (limit && *limit != kUnlimited)
-        take(left(*limit, value_of(folder.path + "/" + folder.usage_file)));
+    for (const CgroupFolder& folder : cgroup_folders(*cgroup, *mountinfo, "memory")) {
+      const std::string prefix = folder.path + "/memory.";
+      const auto limit = value_of(prefix + (folder.v2 ? "max" : "limit_in_bytes"));
+      if (!limit || *limit == kUnlimited) continue;
+      std::optional<std::uint64_t> used =
+          value_of(prefix + (folder.v2 ? "current" : "usage_in_bytes"));
+      if (used) {
+        if (const auto stat = read(prefix + "stat"))
+          used = cgroup_working_set(*used, *stat, folder.v2);
+      }
+      take(left(*limit, used));
     }
   }
   const auto status = read("/proc/self/status");
@@ -222,11 +272,41 @@ std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limi
   if (limits.data != kUnlimited) {
     take(left(limits.data, status ? status_bytes(*status, "VmData") : std::nullopt));
   }
+  if (limits.reach != kUnlimited) take(limits.reach);
   return least.value_or(limits.physical);
 }
 
 std::uint64_t memory_available() {
-  return memory_available(
-      read_whole_file,
-      ProcessLimits{resource_limit(RLIMIT_AS), resource_limit(RLIMIT_DATA), physical_memory()});
+  // A 32-bit process can address 4 GiB at most, whatever the machine has. What it has
+  // mapped is left aside: an emulator may have reserved the whole range for it up front.
+  constexpr std::uint64_t kReach =
+      sizeof(void*) < 8 ? std::uint64_t{1} << (8 * sizeof(void*)) : kUnlimited;
+  return memory_available(read_whole_file,
+                          ProcessLimits{resource_limit(RLIMIT_AS), resource_limit(RLIMIT_DATA),
+                                        physical_memory(), kReach});
+}
+
+unsigned processors_available() {
+  unsigned processors = 0;
+  for (int size = 1024; size <= (1 << 16) && processors == 0; size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(static_cast<unsigned>(size));
+    if (set == nullptr) break;
+    const std::size_t bytes = CPU_ALLOC_SIZE(static_cast<unsigned>(size));
+    if (sched_getaffinity(0, bytes, set) == 0) {
+      processors = static_cast<unsigned>(CPU_COUNT_S(bytes, set));
+    } else if (errno != EINVAL) {
+      size = 1 << 16;  // not for want of room: give up
+    }
+    CPU_FREE(set);
+  }
+  if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
+  const auto cgroup = read_whole_file("/proc/self/cgroup");
+  const auto mountinfo = read_whole_file("/proc/self/mountinfo");
+  if (cgroup && mountinfo) {
+    if (const auto quota =
+            cgroup_cpu_quota(read_whole_file, cgroup_folders(*cgroup, *mountinfo, "cpu"))) {
+      processors = std::min(processors, *quota);
+    }
+  }
+  return processors;
 }

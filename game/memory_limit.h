@@ -28,15 +28,16 @@ std::optional<std::string> read_whole_file(const std::string& path);
 
 // The limits that do not come from files.
 struct ProcessLimits {
-  std::uint64_t address_space;  // RLIMIT_AS; kUnlimited when none is set
-  std::uint64_t data;           // RLIMIT_DATA; kUnlimited when none is set
-  std::uint64_t physical;       // the machine's memory; kUnlimited when unknown
+  std::uint64_t address_space;       // RLIMIT_AS; kUnlimited when none is set
+  std::uint64_t data;                // RLIMIT_DATA; kUnlimited when none is set
+  std::uint64_t physical;            // the machine's memory; kUnlimited when unknown
+  std::uint64_t reach = kUnlimited;  // what a pointer can address: 4 GiB on 32-bit
 };
 
 // The memory the process may still take: the least of the memory the kernel reports as
 // available, what each of its memory cgroups and their ancestors (v1 or v2) allow beyond
-// their usage, and what the address-space and data limits allow beyond what is mapped. The
-// machine's physical memory stands in when none of these can be read.
+// their working set, what a pointer can reach, and what the address-space and data limits allow
+// beyond what is mapped. The machine's physical memory stands in when none of these can be read.
 std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limits);
 
 // The same, read from this system for this process.
@@ -54,17 +55,31 @@ std::optional<std::uint64_t> status_bytes(std::string_view status, std::string_v
 // kUnlimited.
 std::optional<std::uint64_t> cgroup_value(std::string_view text);
 
-// A memory cgroup's folder, with the names of its files for the limit and the usage.
+// A cgroup's folder, and whether it is of the v2 hierarchy, whose files are named otherwise.
 struct CgroupFolder {
   std::string path;
-  std::string limit_file;  // memory.max, or memory.limit_in_bytes in v1
-  std::string usage_file;  // memory.current, or memory.usage_in_bytes in v1
+  bool v2;
 
   friend bool operator==(const CgroupFolder&, const CgroupFolder&) = default;
 };
 
-// The folders of the process's memory cgroups and of each of their ancestors up to the
-// root of their mount, innermost first, from the text of /proc/self/cgroup and of
-// /proc/self/mountinfo.
-std::vector<CgroupFolder> memory_cgroup_folders(std::string_view cgroup,
-                                                std::string_view mountinfo);
+// The folders of the process's cgroups for `controller` ("memory" or "cpu"), and of each
+// of their ancestors up to the root of their mount, innermost first, from the text of
+// /proc/self/cgroup and of /proc/self/mountinfo. The v2 hierarchy counts for every
+// controller.
+std::vector<CgroupFolder> cgroup_folders(std::string_view cgroup, std::string_view mountinfo,
+                                         std::string_view controller);
+
+// A cgroup's memory in use that the kernel cannot reclaim: its usage less the inactive
+// file pages of its memory.stat (`total_inactive_file` in v1, `inactive_file` in v2).
+std::uint64_t cgroup_working_set(std::uint64_t usage, std::string_view stat, bool v2);
+
+// The processors that CPU quotas allow, rounded up: the least quota over period of any of
+// the folders (v1 cpu.cfs_quota_us and cpu.cfs_period_us, v2 cpu.max). Nullopt when none
+// sets a quota.
+std::optional<unsigned> cgroup_cpu_quota(const FileReader& read,
+                                         const std::vector<CgroupFolder>& folders);
+
+// The processors this process may run on: those of its affinity mask, capped by the CPU
+// quota of its cgroups; at least 1.
+unsigned processors_available();

@@ -49,12 +49,8 @@ TEST(MemoryLimit, FindsTheCgroupFoldersOfEveryLayout) {
   // A container sees its own cgroup as the root of the mount.
   const char* container_mounts =
       "36 32 0:33 /docker/abc /sys/fs/cgroup/memory ro - cgroup cgroup rw,memory\n";
-  const auto v1 = [](const std::string& path) {
-    return CgroupFolder{path, "memory.limit_in_bytes", "memory.usage_in_bytes"};
-  };
-  const auto v2 = [](const std::string& path) {
-    return CgroupFolder{path, "memory.max", "memory.current"};
-  };
+  const auto v1 = [](const std::string& path) { return CgroupFolder{path, false}; };
+  const auto v2 = [](const std::string& path) { return CgroupFolder{path, true}; };
   struct Case {
     const char* name;
     const char* cgroup;
@@ -87,8 +83,23 @@ TEST(MemoryLimit, FindsTheCgroupFoldersOfEveryLayout) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(memory_cgroup_folders(c.cgroup, c.mountinfo), c.folders);
+    EXPECT_EQ(cgroup_folders(c.cgroup, c.mountinfo, "memory"), c.folders);
   }
+  // Another controller finds its own hierarchy, and the v2 one.
+  EXPECT_EQ(
+      cgroup_folders("5:cpu,cpuacct:/a\n4:memory:/b\n0::/c\n", v1_mounts, "cpu"),
+      (std::vector<CgroupFolder>{v1("/sys/fs/cgroup/cpu/a"), v1("/sys/fs/cgroup/cpu"),
+                                 v2("/sys/fs/cgroup/unified/c"), v2("/sys/fs/cgroup/unified")}));
+}
+
+TEST(MemoryLimit, LeavesReclaimablePageCacheOutOfTheWorkingSet) {
+  const char* v2_stat = "anon 1000\nfile 900\nactive_file 100\ninactive_file 800\n";
+  const char* v1_stat = "cache 900\ninactive_file 5\ntotal_inactive_file 800\n";
+  EXPECT_EQ(cgroup_working_set(1000, v2_stat, true), 200u);
+  EXPECT_EQ(cgroup_working_set(1000, v1_stat, false), 200u) << "v1 counts the whole subtree";
+  EXPECT_EQ(cgroup_working_set(1000, v1_stat, true), 995u);
+  EXPECT_EQ(cgroup_working_set(500, v2_stat, true), 0u) << "never below nothing";
+  EXPECT_EQ(cgroup_working_set(1000, "", true), 1000u);
 }
 
 using Files = std::map<std::string, std::string>;
@@ -156,6 +167,18 @@ TEST(MemoryLimit, TakesTheLeastThatAnyLimitLeaves) {
        none, 512 * kMiB},
       {"a limit whose usage cannot be read", nested({{"/v2/x/memory.max", bytes(3 * kGiB)}}), none,
        3 * kGiB},
+      {"page cache that the kernel would reclaim",
+       nested({{"/v2/x/y/memory.max", bytes(kGiB)},
+               {"/v2/x/y/memory.current", bytes(950 * kMiB)},
+               {"/v2/x/y/memory.stat", "inactive_file " + std::to_string(900 * kMiB) + "\n"},
+               {"/v1/a/memory.limit_in_bytes", bytes(2 * kGiB)},
+               {"/v1/a/memory.usage_in_bytes", bytes(1800 * kMiB)},
+               {"/v1/a/memory.stat", "total_inactive_file " + std::to_string(kGiB) + "\n"}}),
+       none, 974 * kMiB},
+      {"what a 32-bit pointer reaches",
+       {{"/proc/meminfo", meminfo}},
+       {kUnlimited, kUnlimited, 24 * kGiB, 4 * kGiB},
+       4 * kGiB},
       {"a cgroup over its limit",
        nested({{"/v2/x/y/memory.max", bytes(kGiB)}, {"/v2/x/y/memory.current", bytes(kGiB + 1)}}),
        none, 0},
@@ -189,17 +212,51 @@ TEST(MemoryLimit, TakesTheLeastThatAnyLimitLeaves) {
 }
 
 TEST(MemoryLimitDeathTest, SeesARealAddressSpaceLimit) {
+  if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   // In a child process, so that the limit stays there.
   EXPECT_EXIT(exit_with_limit_seen(), testing::ExitedWithCode(0), "");
 }
 
+TEST(MemoryLimit, CpuQuotasCapTheProcessors) {
+  const std::vector<CgroupFolder> v1 = {{"/cpu/a", false}, {"/cpu", false}};
+  const std::vector<CgroupFolder> v2 = {{"/u/a", true}, {"/u", true}};
+  struct Case {
+    const char* name;
+    Files files;
+    const std::vector<CgroupFolder>& folders;
+    std::optional<unsigned> processors;
+  } cases[] = {
+      {"no files", {}, v2, std::nullopt},
+      {"v2 without a quota", {{"/u/a/cpu.max", "max 100000\n"}}, v2, std::nullopt},
+      {"v2, two processors", {{"/u/a/cpu.max", "200000 100000\n"}}, v2, 2},
+      {"v2, a share rounded up", {{"/u/a/cpu.max", "150000 100000\n"}}, v2, 2},
+      {"v2, less than one processor", {{"/u/cpu.max", "20000 100000\n"}}, v2, 1},
+      {"v2, the least of the ancestors",
+       {{"/u/a/cpu.max", "800000 100000\n"}, {"/u/cpu.max", "300000 100000\n"}},
+       v2,
+       3},
+      {"v1 without a quota",
+       {{"/cpu/a/cpu.cfs_quota_us", "-1\n"}, {"/cpu/a/cpu.cfs_period_us", "100000\n"}},
+       v1,
+       std::nullopt},
+      {"v1, four processors",
+       {{"/cpu/cpu.cfs_quota_us", "400000\n"}, {"/cpu/cpu.cfs_period_us", "100000\n"}},
+       v1,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cgroup_cpu_quota(reader_of(c.files), c.folders), c.processors);
+  }
+}
+
 TEST(MemoryLimit, ADeckCountNeedsItsCardsAndLittleMore) {
-  const std::uint64_t cards_alone = std::uint64_t{52'000'000} * 16;
+  const std::uint64_t cards_alone = std::uint64_t{52'000'000} * sizeof(CardNode);
   EXPECT_GE(deck_bytes(1'000'000), cards_alone);
   EXPECT_LE(deck_bytes(1'000'000), cards_alone + 16 * kMiB);
   EXPECT_LT(deck_bytes(1), 8 * kMiB);
   EXPECT_GT(deck_bytes(1), pile_shuffle_table_bytes() + 52 * 16) << "the shuffle's table too";
-  EXPECT_LT(deck_bytes(1), deck_bytes(2));
+  EXPECT_LT(deck_bytes(1), deck_bytes(10));
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(Random, EachThreadHasAGeneratorOfItsOwn) {
   EXPECT_EQ(there, 27648);
 }
 
+#if defined(__x86_64__)
 // Whether /proc/cpuinfo lists every one of `flags` for this processor.
 bool cpu_has(const std::vector<std::string>& flags) {
   std::ifstream cpuinfo("/proc/cpuinfo");
@@ -65,6 +66,7 @@ bool cpu_has(const std::vector<std::string>& flags) {
   }
   return false;
 }
+#endif
 
 TEST(Shuffle, ListsEveryBuildThisProcessorRunsOnce) {
   const std::vector<ShuffleBuild> builds = shuffle_builds();

@@ -160,6 +160,7 @@ TEST(Stats, WritesARegularFileWholeOrNotAtAll) {
 }
 
 TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
+  if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   EXPECT_EXIT(exit_refusing_decks_that_cannot_fit(), testing::ExitedWithCode(0), "");
 }
 

@@ -67,7 +67,8 @@ std::string length_histogram(const Tally& tally) {
   const std::uint64_t rest_from = shortest + width * bars.size();
   if (rest_from <= tally.turn_max) bars.push_back({format("%7" PRIu64 " or more", rest_from), 0});
   for (const auto& [turns, games] : tally.turn_counts) {
-    bars[std::min<std::size_t>((turns - shortest) / width, bars.size() - 1)].games += games;
+    const std::uint64_t bar = std::min<std::uint64_t>((turns - shortest) / width, bars.size() - 1);
+    bars[static_cast<std::size_t>(bar)].games += games;
   }
   std::uint64_t most = 0;
   for (const Bar& bar : bars) most = std::max(most, bar.games);

@@ -116,7 +116,7 @@ TEST(AllocationFailure, EndsTheOneDeckGameCleanly) {
   fail_each_allocation([] { return run_program("1\n"); }, read_test_data("one_deck.txt"),
                        kOutOfMemory, kPrompt, &failed_while_dealing);
   // The pool's first blocks are small, so the first deck alone needs several of them.
-  for (const int failures : failed_while_dealing) EXPECT_GE(failures, 3);
+  for (const int failures : failed_while_dealing) EXPECT_GE(failures, 2);
 }
 
 TEST(AllocationFailure, LeavesAPileAsItWasWhenItsDecksCannotBeBuilt) {

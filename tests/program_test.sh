@@ -73,10 +73,11 @@ expect_failure "reading a closed input" \
   sh -c '"$1" <&- >/dev/null' - "$exe"
 # Stopping at the prompt, before any deck is built: with those decks beyond the address
 # space allowed, building them first would end in another message. AddressSanitizer's
-# builds need more address space than that to start at all.
+# builds need more address space than that to start at all, and so does an emulator, which
+# a cross build's program is a script to start.
 if [ -w /dev/full ]; then
   limit='ulimit -v 262144;'
-  grep -q __asan_init "$exe" && limit=''
+  if grep -q __asan_init "$exe" || [ "$(head -c 2 "$exe")" = '#!' ]; then limit=''; fi
   expect_failure "writing to /dev/full" \
     "card-game: cannot write the game to standard output: No space left on device" \
     sh -c "$limit"' echo 2000000 | "$1" >/dev/full' - "$exe"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "game.h"
@@ -80,15 +82,37 @@ RunResult run_program(std::string_view input) {
   return RunResult{status, out.text(), err.text()};
 }
 
+namespace {
+
+// Sets the soft address-space limit, keeping the hard one as it is; true when a read-back
+// shows it took effect, which an emulator that ignores the limit does not.
+bool set_soft_address_space_limit(rlim_t soft) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0) return false;
+  limit.rlim_cur = std::min(soft, limit.rlim_max);
+  rlimit seen{};
+  return setrlimit(RLIMIT_AS, &limit) == 0 && getrlimit(RLIMIT_AS, &seen) == 0 &&
+         seen.rlim_cur == limit.rlim_cur;
+}
+
+}  // namespace
+
+bool address_space_limits_work() {
+  rlimit found{};
+  if (getrlimit(RLIMIT_AS, &found) != 0) return false;
+  const rlim_t probe =
+      found.rlim_cur == RLIM_INFINITY ? std::numeric_limits<rlim_t>::max() / 2 : found.rlim_cur - 1;
+  const bool works = set_soft_address_space_limit(probe);
+  setrlimit(RLIMIT_AS, &found);
+  return works;
+}
+
 bool limit_address_space_to(std::uint64_t room) {
   const std::optional<std::string> status = read_whole_file("/proc/self/status");
   const std::optional<std::uint64_t> mapped =
       status ? status_bytes(*status, "VmSize") : std::nullopt;
   if (!mapped) return false;
-  rlimit limit{};
-  limit.rlim_cur = *mapped + room;
-  limit.rlim_max = RLIM_INFINITY;
-  return setrlimit(RLIMIT_AS, &limit) == 0;
+  return set_soft_address_space_limit(static_cast<rlim_t>(*mapped + room));
 }
 
 std::string read_test_data(const std::string& name) {

@@ -52,9 +52,14 @@ struct RunResult {
 // Runs the whole program in this process with `input` as its standard input.
 RunResult run_program(std::string_view input);
 
-// Limits this process's address space to `room` bytes beyond what it has mapped now;
-// false when that cannot be done. For a child process of a death test.
+// Limits this process's address space to `room` bytes beyond what it has mapped now, or to
+// the hard limit if that is lower, which it leaves alone; false when that cannot be done.
+// For a child process of a death test.
 bool limit_address_space_to(std::uint64_t room);
+
+// Whether this process can set its own address-space limit: not under an emulator that
+// ignores it. A death test that needs a limit is skipped where it cannot have one.
+bool address_space_limits_work();
 
 // The contents of a file of tests/data.
 std::string read_test_data(const std::string& name);
