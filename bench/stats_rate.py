@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Measures card-game-stats' rate of one-deck games: on one job; on all jobs, against the
 same number of separate one-job runs that share the range between them, started at once;
-and over a slice of 2^26 seeds, from which it works out the time for all 2^32.
+over a slice of 2^26 seeds, from which it works out the time for all 2^32; and a few large
+games, 64 of 20,000 decks, on 4 jobs against 1.
 
-Usage: bench/stats_rate.py [--build DIR] [--games N] [--jobs N]
+Usage: bench/stats_rate.py [--build DIR] [--games N] [--jobs N] [--few-only]
 """
 import argparse
 import os
@@ -27,10 +28,19 @@ def main():
     parser.add_argument("--games", type=int, default=4_000_000,
                         help="games for the one-job and the all-jobs runs")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="jobs for all jobs")
+    parser.add_argument("--few-only", action="store_true", help="only the few large games")
     args = parser.parse_args()
     stats = os.path.join(args.build, "card-game-stats")
     jobs = args.jobs
     print(f"{os.cpu_count()} cores; {jobs} jobs")
+
+    few = ["--decks", "20000", "--games", "64"]
+    few_one = min(timed([[stats, *few, "--jobs", "1"]]) for _ in range(3))
+    few_four = min(timed([[stats, *few, "--jobs", "4"]]) for _ in range(3))
+    print(f"64 games of 20,000 decks: {few_one:.2f} s on 1 job, {few_four:.2f} s on 4 jobs; "
+          f"ratio {few_four / few_one:.2f} (best of 3 each)")
+    if args.few_only:
+        return
 
     one = timed([[stats, "--games", str(args.games // 4), "--jobs", "1"]])
     print(f"one job: {args.games // 4:,} games in {one:.2f} s, {args.games // 4 / one:,.0f} games/s")

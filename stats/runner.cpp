@@ -1,7 +1,7 @@
-// The runner: the seed range is cut into chunks that the jobs claim in turn; each job keeps
-// a tally of its own, and the tallies are merged at the end, which gives the same figures
-// in any order. Rows for the CSV wait for the chunks before them, and jobs stay at most a
-// few chunks ahead of the rows written.
+// The runner: the seed range is cut into chunks that the jobs claim in turn, small enough
+// that every job has several; each job keeps a tally of its own, and the tallies are merged
+// at the end, which gives the same figures in any order. Rows for the CSV wait for the
+// chunks before them, and jobs stay at most a few chunks ahead of the rows written.
 #include "runner.h"
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -18,7 +20,8 @@
 
 namespace {
 
-constexpr std::uint64_t kChunkGames = 4096;
+constexpr std::uint64_t kMostChunkGames = 4096;
+constexpr std::uint64_t kChunksPerJob = 8;  // at least, where there are games enough
 constexpr unsigned kChunksAheadPerJob = 4;
 
 class Run {
@@ -26,36 +29,63 @@ class Run {
   Run(const RunPlan& plan, std::FILE* csv)
       : plan_(plan),
         csv_(csv),
-        chunks_((plan.seeds.size() + kChunkGames - 1) / kChunkGames),
-        running_(plan.jobs) {
+        chunk_games_(chunk_games(plan.seeds.size(), plan.jobs)),
+        chunks_((plan.seeds.size() + chunk_games_ - 1) / chunk_games_) {
     total_.decks = plan.decks;
   }
 
-  std::optional<Tally> play(const Progress& progress, std::string& error) {
+  RunReport play(const Progress& progress, const ThreadStart& start) {
     std::vector<std::thread> jobs;
-    for (unsigned job = 0; job < plan_.jobs; ++job) jobs.emplace_back([this] { work(); });
+    std::string not_started;
+    for (unsigned job = 0; job < plan_.jobs; ++job) {
+      try {
+        // Counted before the job starts, so that it is never seen done before it began.
+        add_running(1);
+        jobs.push_back(start([this] { work(); }));
+      } catch (const std::system_error& error) {
+        add_running(-1);
+        not_started = error.code().message();
+        break;
+      }
+    }
+    RunReport report;
+    report.jobs_started = static_cast<unsigned>(jobs.size());
+    if (jobs.empty()) {
+      report.error = "cannot start a job: " + not_started;
+      return report;
+    }
     write_rows_and_report(progress);
     for (std::thread& job : jobs) job.join();
     if (!error_.empty()) {
-      error = error_;
-      return std::nullopt;
+      report.error = error_;
+      return report;
     }
     total_.seeds = {plan_.seeds};
-    return total_;
+    report.tally = std::move(total_);
+    return report;
   }
 
  private:
+  void add_running(int jobs) {
+    const std::lock_guard lock(mutex_);
+    running_ = static_cast<unsigned>(static_cast<int>(running_) + jobs);
+  }
+
   // One job: claims chunks until none is left, playing their games on one set of piles.
   void work() {
     Tally tally;
     tally.decks = plan_.decks;
     Game game{};
-    if (game_create(game) != 0) {
-      stop("out of memory");
-    } else {
-      while (const std::optional<std::uint64_t> chunk = claim()) {
-        if (!play_chunk(*chunk, game, tally)) break;
+    try {
+      if (game_create(game) != 0) {
+        stop("out of memory");
+      } else {
+        while (const std::optional<std::uint64_t> chunk = claim()) {
+          if (!play_chunk(*chunk, game, tally)) break;
+        }
       }
+    } catch (const std::bad_alloc&) {
+      stop("out of memory");
     }
     game_release(game);
     const std::lock_guard lock(mutex_);
@@ -76,8 +106,8 @@ class Run {
 
   // Plays the games of one chunk; false when memory ran out.
   bool play_chunk(std::uint64_t chunk, Game& game, Tally& tally) {
-    const std::uint64_t first = plan_.seeds.first + chunk * kChunkGames;
-    const std::uint64_t last = std::min<std::uint64_t>(first + kChunkGames - 1, plan_.seeds.last);
+    const std::uint64_t first = plan_.seeds.first + chunk * chunk_games_;
+    const std::uint64_t last = std::min<std::uint64_t>(first + chunk_games_ - 1, plan_.seeds.last);
     std::vector<GameOutcome> rows;
     if (csv_) rows.reserve(static_cast<std::size_t>(last - first + 1));
     for (std::uint64_t seed = first; seed <= last; ++seed) {
@@ -129,7 +159,7 @@ class Run {
   }
 
   bool write_rows(std::uint64_t chunk, const std::vector<GameOutcome>& rows) {
-    std::uint64_t seed = plan_.seeds.first + chunk * kChunkGames;
+    std::uint64_t seed = plan_.seeds.first + chunk * chunk_games_;
     for (const GameOutcome& row : rows) {
       std::fprintf(csv_, "%" PRIu64 ",%d,%" PRId64 ",%" PRId64 "\n", seed++, row.winner, row.turns,
                    row.reshuffles);
@@ -139,6 +169,7 @@ class Run {
 
   const RunPlan plan_;
   std::FILE* const csv_;
+  const std::uint64_t chunk_games_;  // games in each chunk but the last
   const std::uint64_t chunks_;
 
   std::mutex mutex_;
@@ -147,15 +178,24 @@ class Run {
   std::uint64_t rows_written_ = 0;                              // chunks whose rows are written
   std::map<std::uint64_t, std::vector<GameOutcome>> finished_;  // rows waiting for the CSV
   std::uint64_t games_done_ = 0;
-  unsigned running_;  // jobs not yet done
+  unsigned running_ = 0;  // jobs started and not yet done
   std::string error_;
   Tally total_;
 };
 
 }  // namespace
 
-std::optional<Tally> run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
-                              std::string& error) {
+std::uint64_t chunk_games(std::uint64_t games, unsigned jobs) {
+  return std::clamp<std::uint64_t>(games / (std::uint64_t{jobs} * kChunksPerJob), 1,
+                                   kMostChunkGames);
+}
+
+std::thread start_thread(std::function<void()> job) {
+  return std::thread(std::move(job));
+}
+
+RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
+                   const ThreadStart& start) {
   if (csv) std::fputs("seed,winner,turns,reshuffles\n", csv);
-  return Run(plan, csv).play(progress, error);
+  return Run(plan, csv).play(progress, start);
 }

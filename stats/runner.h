@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "tally.h"
 
@@ -15,12 +16,26 @@ struct RunPlan {
   unsigned jobs;  // threads that play, at least 1
 };
 
-// Told now and then, on the calling thread, how many games are done.
+// Told now and then, on the calling thread, how many games are done; last with all of them.
 using Progress = std::function<void(std::uint64_t games_done)>;
 
-// Plays the game of every seed of the plan and returns their tally, the same whatever the
-// number of jobs. With `csv`, writes a row "seed,winner,turns,reshuffles" for each game
-// there, in seed order. Returns nullopt, with the reason in `error`, when memory runs out
-// or the rows cannot be written.
-std::optional<Tally> run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
-                              std::string& error);
+// Starts a thread running `job`; throws std::system_error when it cannot.
+using ThreadStart = std::function<std::thread(std::function<void()> job)>;
+std::thread start_thread(std::function<void()> job);
+
+struct RunReport {
+  std::optional<Tally> tally;  // the same whatever the number of jobs; nullopt on failure
+  std::string error;           // why there is no tally
+  unsigned jobs_started = 0;   // fewer than planned when a thread could not start
+};
+
+// The games in each chunk that the jobs claim: small enough that each of `jobs` has several
+// chunks where there are games enough, a single game when they are few, and at most 4096.
+std::uint64_t chunk_games(std::uint64_t games, unsigned jobs);
+
+// Plays the game of every seed of the plan and tallies them. With `csv`, writes a row
+// "seed,winner,turns,reshuffles" for each game there, in seed order. Runs on as many of
+// the planned jobs as can start; fails, with the reason, when none can, when memory runs out
+// or when the rows cannot be written.
+RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
+                   const ThreadStart& start = start_thread);

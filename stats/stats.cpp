@@ -99,16 +99,29 @@ int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   return report(command, *total, no_csv, out, err);
 }
 
+// Says on `err`, as one line naming the program, something the user should know.
+void note(std::FILE* err, const std::string& what) {
+  std::fprintf(err, "card-game-stats: %s\n", what.c_str());
+}
+
+std::string games_of_decks(std::uint64_t games, std::int32_t decks) {
+  return std::to_string(games) + (games == 1 ? " game of " : " games of ") + std::to_string(decks) +
+         (decks == 1 ? " deck" : " decks");
+}
+
 int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
-  // No more jobs than games, each job holding one game at a time.
-  const unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(
-      command.jobs != 0 ? command.jobs : std::max(1u, std::thread::hardware_concurrency()),
-      command.seeds.size()));
-  const std::uint64_t need = deck_bytes(command.decks) * jobs;
-  if (const std::uint64_t limit = memory_available(); need > limit) {
-    return fail(err, "not enough memory for " + std::to_string(jobs) +
-                         (jobs == 1 ? " game of " : " games of ") + std::to_string(command.decks) +
-                         " decks at once: they need " + std::to_string(mebibytes_up(need)) +
+  // No more jobs than games, each job holding one game at a time; and by default no more
+  // than the memory holds.
+  unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(
+      command.jobs != 0 ? command.jobs : processors_available(), command.seeds.size()));
+  const std::uint64_t game_bytes = deck_bytes(command.decks);
+  const std::uint64_t limit = memory_available();
+  if (command.jobs == 0 && game_bytes * jobs > limit) {
+    jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, limit / game_bytes));
+  }
+  if (const std::uint64_t need = game_bytes * jobs; need > limit) {
+    return fail(err, "not enough memory for " + games_of_decks(jobs, command.decks) +
+                         " at once: they need " + std::to_string(mebibytes_up(need)) +
                          " MiB, and " + std::to_string(limit >> 20) + " MiB is the limit");
   }
   OutputFile csv;
@@ -128,11 +141,14 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
     }
     std::fflush(err);
   };
-  std::string why;
-  const std::optional<Tally> tally =
-      run_plan(RunPlan{command.decks, command.seeds, jobs}, csv.file(), progress, why);
-  if (!tally) return fail(err, why);
-  return report(command, *tally, csv, out, err);
+  const RunReport played =
+      run_plan(RunPlan{command.decks, command.seeds, jobs}, csv.file(), progress);
+  if (played.jobs_started != 0 && played.jobs_started < jobs) {
+    note(err, "only " + std::to_string(played.jobs_started) + " of " + std::to_string(jobs) +
+                  " jobs could start; the games were played on those");
+  }
+  if (!played.tally) return fail(err, played.error);
+  return report(command, *played.tally, csv, out, err);
 }
 
 }  // namespace
@@ -218,7 +234,9 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
   return command;
 }
 
-int stats_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+namespace {
+
+int stats_main_or_throw(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
   const StatsCommand command = parse_stats_command(argc, argv);
   switch (command.action) {
     case StatsCommand::Action::usage_error:
@@ -240,4 +258,16 @@ int stats_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err
       break;
   }
   return run(command, out, err);
+}
+
+}  // namespace
+
+int stats_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+  try {
+    return stats_main_or_throw(argc, argv, out, err);
+  } catch (const std::bad_alloc&) {
+    return fail(err, "out of memory");
+  } catch (const std::exception& error) {
+    return fail(err, error.what());
+  }
 }

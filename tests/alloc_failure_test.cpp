@@ -144,14 +144,19 @@ TEST(AllocationFailure, LeavesAPileAsItWasWhenItsDecksCannotBeBuilt) {
   EXPECT_GE(failed_builds, 3);
 }
 
+// Player 1 takes the last card of the stock, and the 104 cards under the top card go back
+// into it: a shuffle of more than a word's worth, which needs the shuffle's table.
 TEST(AllocationFailure, EndsAGameDuringItsReshuffleCleanly) {
   const auto play = [] {
     std::optional<Unmetered> set_up(std::in_place);
     Pile stock = pile_of({"Club-Two"});
-    Pile played = pile_of({"Heart-Ten", "Spade-Four", "Diamond-Six"});
+    Pile played(pile_create());
+    EXPECT_EQ(pile_build_decks(2, played.get()), 0);
+    const Card top = card_named("Heart-Ten");
+    EXPECT_EQ(pile_push(top.suit, top.rank, played.get()), 0);
     Pile hand1 = pile_of({"Club-Three", "Spade-Ace"});
     Pile hand2 = pile_of({"Heart-Queen"});
-    Game game{stock.get(), played.get(), hand1.get(), hand2.get(), card_named("Heart-Ten")};
+    Game game{stock.get(), played.get(), hand1.get(), hand2.get(), top};
     const Capture out;
     random_seed(kSeed);
     set_up.reset();
@@ -161,6 +166,11 @@ TEST(AllocationFailure, EndsAGameDuringItsReshuffleCleanly) {
   arm(0, false);
   const std::string success = play().out;
   ASSERT_TRUE(success.find("Re-shuffle") != std::string::npos);
+  arm(1, false);
+  const RunResult failed = play();
+  disarm();
+  EXPECT_GE(calls, 1) << "the re-shuffle allocates its table";
+  EXPECT_EQ(failed.status, 1);
   fail_each_allocation(play, success, "");
 }
 
