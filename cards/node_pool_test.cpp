@@ -69,14 +69,19 @@ TEST(NodePool, TakesWhatItsFigureSaysForAnyNumberOfNodes) {
   }
 }
 
-// The address space the process has mapped, from the kernel's own account.
+// The address space the process has mapped: the sum of its mappings, which an emulator
+// shows as the program's own.
 std::uint64_t mapped_bytes() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmSize:")) return std::stoull(line.substr(7)) * 1024;
+  std::ifstream maps("/proc/self/maps");
+  std::uint64_t bytes = 0;
+  for (std::string line; std::getline(maps, line);) {
+    const std::size_t dash = line.find('-');
+    const std::size_t blank = line.find(' ');
+    bytes += std::stoull(line.substr(dash + 1, blank - dash - 1), nullptr, 16) -
+             std::stoull(line.substr(0, dash), nullptr, 16);
   }
-  ADD_FAILURE() << "no VmSize in /proc/self/status";
-  return 0;
+  EXPECT_GT(bytes, 0u) << "no mappings in /proc/self/maps";
+  return bytes;
 }
 
 TEST(NodePool, GivesEveryMappingBackWhole) {
