@@ -1,6 +1,7 @@
 // The memory limits, read from the kernel's files and the process's resource limits.
 #include "memory_limit.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,8 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <new>
 #include <thread>
 
 #include "card_pile.h"
@@ -129,13 +129,33 @@ std::uint64_t physical_memory() {
 
 }  // namespace
 
+FileText read_file_text(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return {std::nullopt, errno};
+  FileText read;
+  try {
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+      const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        read.error = errno;
+        break;
+      }
+      text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (read.error == 0) read.text = std::move(text);
+  } catch (const std::bad_alloc&) {
+    read.error = ENOMEM;
+  }
+  ::close(descriptor);
+  return read;
+}
+
 std::optional<std::string> read_whole_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream text;
-  text << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return text.str();
+  return read_file_text(path).text;
 }
 
 std::uint64_t mebibytes_up(std::uint64_t bytes) {

@@ -23,6 +23,13 @@ std::uint64_t mebibytes_up(std::uint64_t bytes);
 // Reads a whole file; nullopt when it cannot be read.
 using FileReader = std::function<std::optional<std::string>(const std::string& path)>;
 
+// A whole file's text, or the system's reason (errno) why it could not be read.
+struct FileText {
+  std::optional<std::string> text;
+  int error = 0;
+};
+FileText read_file_text(const std::string& path);
+
 // The reader of this system's files.
 std::optional<std::string> read_whole_file(const std::string& path);
 

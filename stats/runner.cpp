@@ -5,9 +5,11 @@
 #include "runner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <new>
@@ -46,6 +48,10 @@ class Run {
         add_running(-1);
         not_started = error.code().message();
         break;
+      } catch (const std::bad_alloc&) {
+        add_running(-1);
+        not_started = std::strerror(ENOMEM);
+        break;
       }
     }
     RunReport report;
@@ -54,10 +60,15 @@ class Run {
       report.error = "cannot start a job: " + not_started;
       return report;
     }
-    write_rows_and_report(progress);
+    try {
+      write_rows_and_report(progress);
+    } catch (const std::bad_alloc&) {
+      stop("out of memory");
+    }
     for (std::thread& job : jobs) job.join();
     if (!error_.empty()) {
       report.error = error_;
+      report.write_error = write_error_;
       return report;
     }
     total_.seeds = {plan_.seeds};
@@ -89,7 +100,13 @@ class Run {
     }
     game_release(game);
     const std::lock_guard lock(mutex_);
-    tally_merge(tally, total_);
+    try {
+      if (error_.empty()) {
+        if (const std::string why = tally_merge(tally, total_); !why.empty()) error_ = why;
+      }
+    } catch (const std::bad_alloc&) {
+      if (error_.empty()) error_ = "out of memory";
+    }
     --running_;
     changed_.notify_all();
   }
@@ -145,7 +162,10 @@ class Run {
         lock.unlock();
         const bool written = write_rows(node.key(), node.mapped());
         lock.lock();
-        if (!written && error_.empty()) error_ = "cannot write the rows";
+        if (!written && error_.empty()) {
+          write_error_ = errno != 0 ? errno : EIO;
+          error_ = "cannot write the rows";
+        }
         ++rows_written_;
         changed_.notify_all();
       }
@@ -159,6 +179,7 @@ class Run {
   }
 
   bool write_rows(std::uint64_t chunk, const std::vector<GameOutcome>& rows) {
+    errno = 0;
     std::uint64_t seed = plan_.seeds.first + chunk * chunk_games_;
     for (const GameOutcome& row : rows) {
       std::fprintf(csv_, "%" PRIu64 ",%d,%" PRId64 ",%" PRId64 "\n", seed++, row.winner, row.turns,
@@ -180,6 +201,7 @@ class Run {
   std::uint64_t games_done_ = 0;
   unsigned running_ = 0;  // jobs started and not yet done
   std::string error_;
+  int write_error_ = 0;  // errno of the failed write of the rows
   Tally total_;
 };
 

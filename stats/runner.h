@@ -27,6 +27,7 @@ struct RunReport {
   std::optional<Tally> tally;  // the same whatever the number of jobs; nullopt on failure
   std::string error;           // why there is no tally
   unsigned jobs_started = 0;   // fewer than planned when a thread could not start
+  int write_error = 0;         // the system's reason when the rows could not be written
 };
 
 // The games in each chunk that the jobs claim: small enough that each of `jobs` has several

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -56,52 +58,132 @@ std::optional<SeedRange> seed_range(std::string_view text) {
   return SeedRange{static_cast<std::uint32_t>(*first), static_cast<std::uint32_t>(*last)};
 }
 
+// The progress line on a terminal: drawn on standard error, and cleared before anything
+// else is written there or when the program ends, on every path. A signal clears it too.
+class ProgressLine {
+ public:
+  ProgressLine(std::FILE* err, std::uint64_t games)
+      : err_(err), games_(games), start_(std::chrono::steady_clock::now()) {}
+  ~ProgressLine() { clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  // Draws games done and in all, the share, the rate and the time left; at most about four
+  // times a second, and never on anything but a terminal.
+  void show(std::uint64_t done) {
+    if (isatty(fileno(err_)) != 1) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done >= games_ || (drawn_ && now - last_ < std::chrono::milliseconds(250))) return;
+    last_ = now;
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+    std::string left = "--";
+    if (rate > 0) {
+      const auto remaining = static_cast<std::uint64_t>(static_cast<double>(games_ - done) / rate);
+      left = remaining >= 3600 ? format_time(remaining / 3600, "h", remaining / 60 % 60, "min")
+             : remaining >= 60 ? format_time(remaining / 60, "min", remaining % 60, "s")
+                               : std::to_string(remaining) + " s";
+    }
+    std::fprintf(err_, "\r\033[K%s of %s games (%.0f%%), %s games/s, %s left",
+                 grouped(done).c_str(), grouped(games_).c_str(),
+                 100.0 * static_cast<double>(done) / static_cast<double>(games_),
+                 grouped(static_cast<std::uint64_t>(rate)).c_str(), left.c_str());
+    std::fflush(err_);
+    drawn_ = true;
+    line_shown.store(true);
+  }
+
+  void clear() {
+    if (!drawn_) return;
+    std::fputs("\r\033[K", err_);
+    std::fflush(err_);
+    drawn_ = false;
+    line_shown.store(false);
+  }
+
+  // What a signal handler calls: async-signal-safe.
+  static void clear_on_signal() {
+    if (line_shown.load()) {
+      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, "\r\033[K", 4);
+    }
+  }
+
+ private:
+  static std::string format_time(std::uint64_t big, const char* big_unit, std::uint64_t small,
+                                 const char* small_unit) {
+    return std::to_string(big) + " " + big_unit + " " + std::to_string(small) + " " + small_unit;
+  }
+
+  static inline std::atomic<bool> line_shown{false};
+  std::FILE* err_;
+  std::uint64_t games_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_{};
+  bool drawn_ = false;
+};
+
 int fail(std::FILE* err, const std::string& why) {
   std::fprintf(err, "card-game-stats: %s\n", why.c_str());
   return EXIT_FAILURE;
 }
 
-// Writes the outputs the command asks for, and the summary to `out` unless data goes there.
-int report(const StatsCommand& command, const Tally& tally, OutputFile& csv, std::FILE* out,
-           std::FILE* err) {
-  OutputFile json;
-  if (!command.json.empty()) {
-    if (const std::string why = json.open(command.json, out); !why.empty()) return fail(err, why);
-    std::fputs(tally_json(tally).c_str(), json.file());
+// Says on `err`, as one line naming the program, something the user should know.
+void note(std::FILE* err, const std::string& what) {
+  std::fprintf(err, "card-game-stats: %s\n", what.c_str());
+}
+
+int usage_failure(std::FILE* err, const std::string& why) {
+  std::fprintf(err, "card-game-stats: %s; see 'card-game-stats --help'\n", why.c_str());
+  return 2;
+}
+
+// Opens the outputs the command names, or says why one cannot be opened.
+std::string open_outputs(const StatsCommand& command, OutputFile& csv, OutputFile& json,
+                         std::FILE* out) {
+  if (!command.csv.empty()) {
+    if (std::string why = csv.open(command.csv, out); !why.empty()) return why;
   }
+  if (!command.json.empty()) return json.open(command.json, out);
+  return "";
+}
+
+// Writes the JSON summary and puts the outputs in place, then the summary for a person to
+// `out`, unless data goes there.
+int report(const Tally& tally, OutputFile& csv, OutputFile& json, std::FILE* out, std::FILE* err) {
+  if (json.file()) std::fputs(tally_json(tally).c_str(), json.file());
   for (OutputFile* output : {&csv, &json}) {
     if (const std::string why = output->commit(); !why.empty()) return fail(err, why);
   }
-  if (command.csv != "-" && command.json != "-") {
+  if (!csv.is_standard_output() && !json.is_standard_output()) {
     std::fputs(tally_summary(tally).c_str(), out);
     if (std::fflush(out) != 0 || std::ferror(out)) {
-      return fail(err, "cannot write the summary to standard output");
+      return fail(
+          err, std::string("cannot write the summary to standard output: ") + std::strerror(errno));
     }
   }
   return EXIT_SUCCESS;
 }
 
 int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
-  std::optional<Tally> total;
-  for (const std::string& path : command.merged) {
-    const std::optional<std::string> text = read_whole_file(path);
-    if (!text) return fail(err, "cannot read " + path + ": " + std::strerror(errno));
-    std::string why;
-    const std::optional<Tally> tally = tally_from_json(*text, why);
-    if (!tally) return fail(err, path + ": " + why);
-    if (!total) {
-      total = tally;
-    } else if (why = tally_merge(*tally, *total); !why.empty()) {
-      return fail(err, "cannot merge " + path + ": " + why);
-    }
-  }
   OutputFile no_csv;
-  return report(command, *total, no_csv, out, err);
-}
-
-// Says on `err`, as one line naming the program, something the user should know.
-void note(std::FILE* err, const std::string& what) {
-  std::fprintf(err, "card-game-stats: %s\n", what.c_str());
+  OutputFile json;
+  if (const std::string why = open_outputs(command, no_csv, json, out); !why.empty()) {
+    return fail(err, why);
+  }
+  std::vector<Tally> tallies;
+  for (const std::string& path : command.merged) {
+    const FileText text = read_file_text(path);
+    if (!text.text) return fail(err, "cannot read " + path + ": " + std::strerror(text.error));
+    std::string why;
+    std::optional<Tally> tally = tally_from_json(*text.text, why);
+    if (!tally) return fail(err, path + ": " + why);
+    tallies.push_back(std::move(*tally));
+  }
+  std::string why;
+  std::size_t culprit = 0;
+  const std::optional<Tally> total = tally_merge_all(tallies, why, culprit);
+  if (!total) return fail(err, "cannot merge " + command.merged[culprit] + ": " + why);
+  return report(*total, no_csv, json, out, err);
 }
 
 std::string games_of_decks(std::uint64_t games, std::int32_t decks) {
@@ -125,30 +207,24 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
                          " MiB, and " + std::to_string(limit >> 20) + " MiB is the limit");
   }
   OutputFile csv;
-  if (!command.csv.empty()) {
-    if (const std::string why = csv.open(command.csv, out); !why.empty()) return fail(err, why);
+  OutputFile json;
+  if (const std::string why = open_outputs(command, csv, json, out); !why.empty()) {
+    return fail(err, why);
   }
 
-  const bool show_progress = isatty(fileno(err)) == 1;
-  const std::uint64_t games = command.seeds.size();
-  const Progress progress = [&](std::uint64_t done) {
-    if (!show_progress) return;
-    if (done < games) {
-      std::fprintf(err, "\r%" PRIu64 " of %" PRIu64 " games (%.0f%%)", done, games,
-                   100.0 * static_cast<double>(done) / static_cast<double>(games));
-    } else {
-      std::fputs("\r\033[K", err);  // clears the line
-    }
-    std::fflush(err);
-  };
-  const RunReport played =
-      run_plan(RunPlan{command.decks, command.seeds, jobs}, csv.file(), progress);
+  ProgressLine progress(err, command.seeds.size());
+  const RunReport played = run_plan(RunPlan{command.decks, command.seeds, jobs}, csv.file(),
+                                    [&progress](std::uint64_t done) { progress.show(done); });
+  progress.clear();
   if (played.jobs_started != 0 && played.jobs_started < jobs) {
     note(err, "only " + std::to_string(played.jobs_started) + " of " + std::to_string(jobs) +
                   " jobs could start; the games were played on those");
   }
+  if (played.write_error != 0) {
+    return fail(err, csv.write_error() + ": " + std::strerror(played.write_error));
+  }
   if (!played.tally) return fail(err, played.error);
-  return report(command, *played.tally, csv, out, err);
+  return report(*played.tally, csv, json, out, err);
 }
 
 }  // namespace
@@ -231,6 +307,10 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
   if (command.csv == "-" && command.json == "-") {
     return usage_error("only one of '--csv' and '--json' can be standard output");
   }
+  if (!command.csv.empty() && !command.json.empty() &&
+      same_output_file(command.csv, command.json)) {
+    return usage_error("'--csv' and '--json' name the same file '" + command.json + "'");
+  }
   return command;
 }
 
@@ -240,9 +320,7 @@ int stats_main_or_throw(int argc, const char* const* argv, std::FILE* out, std::
   const StatsCommand command = parse_stats_command(argc, argv);
   switch (command.action) {
     case StatsCommand::Action::usage_error:
-      std::fprintf(err, "card-game-stats: %s; see 'card-game-stats --help'\n",
-                   command.error.c_str());
-      return 2;
+      return usage_failure(err, command.error);
     case StatsCommand::Action::help:
     case StatsCommand::Action::version:
       std::fputs(command.action == StatsCommand::Action::help ? kUsage
@@ -253,10 +331,12 @@ int stats_main_or_throw(int argc, const char* const* argv, std::FILE* out, std::
         return fail(err, "cannot write to standard output");
       return EXIT_SUCCESS;
     case StatsCommand::Action::merge:
+      remove_temporary_files_on_signals(ProgressLine::clear_on_signal);
       return merge(command, out, err);
     case StatsCommand::Action::run:
       break;
   }
+  remove_temporary_files_on_signals(ProgressLine::clear_on_signal);
   return run(command, out, err);
 }
 

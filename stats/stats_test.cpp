@@ -148,6 +148,59 @@ TEST(Stats, WritesARegularFileWholeOrNotAtAll) {
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
+// Each kind of output target, and what a run leaves of it on disk.
+TEST(Stats, FollowsLinksAndRefusesWhatTheUserMayNotWrite) {
+  const Folder folder;
+  const std::string json = folder / "summary.json";
+  const std::string link = folder / "link.json";
+  const std::string held = folder / "held.json";
+  { std::ofstream(json) << "old"; }
+  std::filesystem::create_symlink("summary.json", link);
+  const RunResult through_link = run_stats({"--games", "3", "--json", link.c_str()});
+  EXPECT_EQ(through_link.status, 0) << through_link.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+  EXPECT_TRUE(contents(json).starts_with("{\n  \"decks\": 1,")) << "its target is written";
+  EXPECT_EQ(folder.files(), 2u) << "no temporary file is left";
+
+  { std::ofstream(held) << "old"; }
+  std::filesystem::permissions(held, std::filesystem::perms::owner_read);
+  const RunResult read_only = run_stats({"--games", "3", "--json", held.c_str()});
+  if (::geteuid() != 0) {  // a shell's `>` lets root write it
+    EXPECT_EQ(read_only.status, 1);
+    EXPECT_EQ(read_only.err, "card-game-stats: cannot write " + held + ": Permission denied\n");
+    EXPECT_EQ(contents(held), "old");
+  }
+
+  const RunResult same = run_stats({"--games", "3", "--csv", link.c_str(), "--json", json.c_str()});
+  EXPECT_EQ(same.status, 2);
+  EXPECT_NE(same.err.find("name the same file"), std::string::npos) << same.err;
+
+  const RunResult folder_named = run_stats({"--games", "3", "--json", (folder / "").c_str()});
+  EXPECT_EQ(folder_named.status, 1);
+  EXPECT_NE(folder_named.err.find("Is a directory"), std::string::npos) << folder_named.err;
+}
+
+// Standard output named by a link to it, while it is a regular file: written there, once.
+TEST(Stats, WritesToStandardOutputNamedByItsLink) {
+  const Folder folder;
+  const std::string captured = folder / "out.txt";
+  std::FILE* out = std::fopen(captured.c_str(), "w+");
+  ASSERT_NE(out, nullptr);
+  const std::string self = "/proc/self/fd/" + std::to_string(fileno(out));
+  std::vector<const char*> argv = {"card-game-stats", "--games", "3", "--json", self.c_str()};
+  const Capture err;
+  EXPECT_EQ(stats_main(static_cast<int>(argv.size()), argv.data(), out, err.file()), 0)
+      << err.text();
+  // Read through the stream itself: a file renamed over its name would leave it behind.
+  std::rewind(out);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), out));
+  std::fclose(out);
+  EXPECT_TRUE(text.starts_with("{\n  \"decks\": 1,")) << text;
+  EXPECT_EQ(text.find("games of 1 deck"), std::string::npos) << "no summary for a person";
+  EXPECT_EQ(folder.files(), 1u);
+}
+
 // Under an address-space limit of 100 MiB beyond what is mapped now, one game of 200,000
 // decks cannot be held, whatever the jobs asked for.
 [[noreturn]] void exit_refusing_decks_that_cannot_fit() {

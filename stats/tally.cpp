@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "command_line.h"
 
 namespace {
@@ -33,17 +35,6 @@ double share_of(std::uint64_t count, std::uint64_t games) {
   return games == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(games);
 }
 
-// A number with a comma between each group of three digits.
-std::string grouped(std::uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string text;
-  for (std::size_t at = 0; at < digits.size(); ++at) {
-    if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
-    text += digits[at];
-  }
-  return text;
-}
-
 std::string percent(double share) {
   return format("%6.2f%%", 100.0 * share);
 }
@@ -55,17 +46,22 @@ std::string length_histogram(const Tally& tally) {
   constexpr double kWidest = 40.0;
   const std::uint64_t shortest = tally.turn_counts.begin()->first;
   const std::uint64_t top = turn_percentile(tally, 0.99);
-  const std::uint64_t width = std::max<std::uint64_t>(1, (top - shortest + kBars) / kBars);
+  // Worked out so that no sum passes the largest number, whatever turns a summary holds.
+  const std::uint64_t width = (top - shortest) / kBars + 1;
+  const std::uint64_t equal_bars = (top - shortest) / width + 1;
   struct Bar {
     std::string label;
     std::uint64_t games;
   };
   std::vector<Bar> bars;
-  for (std::uint64_t from = shortest; from <= top; from += width) {
-    bars.push_back({format("%7" PRIu64 "-%-7" PRIu64, from, from + width - 1), 0});
+  for (std::uint64_t bar = 0; bar < equal_bars; ++bar) {
+    const std::uint64_t from = shortest + bar * width;
+    bars.push_back({format("%7" PRIu64 "-%-7" PRIu64, from, from + (width - 1)), 0});
   }
-  const std::uint64_t rest_from = shortest + width * bars.size();
-  if (rest_from <= tally.turn_max) bars.push_back({format("%7" PRIu64 " or more", rest_from), 0});
+  const std::uint64_t last_to = shortest + (equal_bars - 1) * width + (width - 1);  // >= top
+  if (last_to < tally.turn_max) {
+    bars.push_back({format("%7" PRIu64 " or more", last_to + 1), 0});
+  }
   for (const auto& [turns, games] : tally.turn_counts) {
     const std::uint64_t bar = std::min<std::uint64_t>((turns - shortest) / width, bars.size() - 1);
     bars[static_cast<std::size_t>(bar)].games += games;
@@ -75,8 +71,10 @@ std::string length_histogram(const Tally& tally) {
 
   std::string text = "Game length, in turns:\n";
   for (const Bar& bar : bars) {
-    const auto length = static_cast<std::size_t>(
-        std::lround(kWidest * static_cast<double>(bar.games) / static_cast<double>(most)));
+    // A bar that holds games shows at least one mark.
+    const auto length = std::max<std::size_t>(
+        bar.games > 0, static_cast<std::size_t>(std::lround(
+                           kWidest * static_cast<double>(bar.games) / static_cast<double>(most))));
     text += format("  %s |%-40s %s\n", bar.label.c_str(), std::string(length, '#').c_str(),
                    grouped(bar.games).c_str());
   }
@@ -92,131 +90,101 @@ struct Json {
   std::vector<std::pair<std::string, Json>> members;  // of an object, in order
 };
 
-// Reads JSON text; nullopt, with `error` said, for anything else.
-class JsonReader {
+// Builds a Json from nlohmann-json's parser, event by event, refusing what a tally never
+// holds: negative, fractional or too large numbers, true, false and null, duplicate names,
+// and nesting past kDeepest. Its memory stays in proportion to the text.
+class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
  public:
-  JsonReader(std::string_view text, std::string& error) : text_(text), error_(error) {}
+  explicit JsonBuilder(std::string& error) : error_(error) {}
 
   std::optional<Json> document() {
-    std::optional<Json> value = read_value(0);
-    skip_blanks();
-    if (value && at_ != text_.size()) return failed("text after the end");
-    return value;
+    return done_ ? std::optional<Json>(std::move(root_)) : std::nullopt;
+  }
+
+  bool null() override { return refuse("null"); }
+  bool boolean(bool) override { return refuse("true or false"); }
+  bool number_integer(number_integer_t) override { return refuse("a negative number"); }
+  bool number_unsigned(number_unsigned_t value) override {
+    Json json;
+    json.number = value;
+    return add(std::move(json));
+  }
+  bool number_float(number_float_t, const string_t&) override {
+    return refuse("a number that is not a whole one from 0 to 18446744073709551615");
+  }
+  bool string(string_t& value) override {
+    Json json;
+    json.kind = Json::Kind::string;
+    json.string = std::move(value);
+    return add(std::move(json));
+  }
+  bool binary(binary_t&) override { return refuse("binary data"); }
+  bool start_object(std::size_t) override { return open(Json::Kind::object); }
+  bool key(string_t& name) override {
+    for (const auto& [seen, unused] : open_.back()->members) {
+      if (seen == name) return refuse("the field \"" + name + "\" twice");
+    }
+    key_ = std::move(name);
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::Kind::array); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    // The library's message ends with what it found, after its own prefix.
+    std::string what = error.what();
+    if (const auto colon = what.rfind(": "); colon != std::string::npos)
+      what = what.substr(colon + 2);
+    return fail(what + " at character " + std::to_string(position));
   }
 
  private:
-  static constexpr int kDeepest = 8;
+  static constexpr std::size_t kDeepest = 8;
 
-  std::nullopt_t failed(const std::string& why) {
-    if (error_.empty()) error_ = why + " at character " + std::to_string(at_ + 1);
-    return std::nullopt;
-  }
-
-  void skip_blanks() {
-    while (at_ < text_.size() &&
-           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\t' || text_[at_] == '\r')) {
-      ++at_;
-    }
-  }
-
-  bool take(char c) {
-    skip_blanks();
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
+  bool refuse(const std::string& what) { return fail("unexpected " + what); }
+  bool fail(const std::string& why) {
+    if (error_.empty()) error_ = why;
     return false;
   }
 
-  std::optional<Json> read_value(int depth) {
-    if (depth > kDeepest) return failed("values nested too deep");
-    skip_blanks();
-    if (at_ == text_.size()) return failed("missing value");
-    const char c = text_[at_];
-    if (c == '{') return read_object(depth);
-    if (c == '[') return read_array(depth);
-    if (c == '"') {
-      Json value;
-      value.kind = Json::Kind::string;
-      if (!read_string(value.string)) return std::nullopt;
-      return value;
+  // Puts a value in the open array or object, or makes it the document.
+  Json* add(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      done_ = true;
+      return &root_;
     }
-    if (c >= '0' && c <= '9') return read_number();
-    return failed("unexpected character");
+    Json& parent = *open_.back();
+    if (parent.kind == Json::Kind::array) {
+      parent.items.push_back(std::move(value));
+      return &parent.items.back();
+    }
+    parent.members.emplace_back(std::move(key_), std::move(value));
+    return &parent.members.back().second;
   }
 
-  std::optional<Json> read_number() {
+  bool open(Json::Kind kind) {
+    if (open_.size() == kDeepest) return fail("values nested too deep");
     Json value;
-    const std::size_t start = at_;
-    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-      const auto digit = static_cast<std::uint64_t>(text_[at_] - '0');
-      if (value.number > (UINT64_MAX - digit) / 10) return failed("number too large");
-      value.number = value.number * 10 + digit;
-      ++at_;
-    }
-    if (text_[start] == '0' && at_ - start > 1) return failed("number with a leading zero");
-    if (at_ < text_.size() && (text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E')) {
-      return failed("number that is not whole");
-    }
-    return value;
-  }
-
-  bool read_string(std::string& into) {
-    ++at_;  // the opening quote
-    while (at_ < text_.size() && text_[at_] != '"') {
-      if (text_[at_] == '\\' || static_cast<unsigned char>(text_[at_]) < 0x20) {
-        failed("escape or control character in a string");
-        return false;
-      }
-      into += text_[at_++];
-    }
-    if (at_ == text_.size()) {
-      failed("unterminated string");
-      return false;
-    }
-    ++at_;
+    value.kind = kind;
+    Json* added = add(std::move(value));
+    done_ = false;
+    open_.push_back(added);
     return true;
   }
 
-  std::optional<Json> read_array(int depth) {
-    ++at_;
-    Json value;
-    value.kind = Json::Kind::array;
-    if (take(']')) return value;
-    do {
-      std::optional<Json> item = read_value(depth + 1);
-      if (!item) return std::nullopt;
-      value.items.push_back(std::move(*item));
-    } while (take(','));
-    if (!take(']')) return failed("expected ',' or ']'");
-    return value;
+  bool close() {
+    open_.pop_back();
+    done_ = open_.empty();
+    return true;
   }
 
-  std::optional<Json> read_object(int depth) {
-    ++at_;
-    Json value;
-    value.kind = Json::Kind::object;
-    if (take('}')) return value;
-    do {
-      skip_blanks();
-      std::string name;
-      if (at_ == text_.size() || text_[at_] != '"') return failed("expected a name");
-      if (!read_string(name)) return std::nullopt;
-      if (!take(':')) return failed("expected ':'");
-      std::optional<Json> member = read_value(depth + 1);
-      if (!member) return std::nullopt;
-      for (const auto& [seen, unused] : value.members) {
-        if (seen == name) return failed("field \"" + name + "\" given twice");
-      }
-      value.members.emplace_back(std::move(name), std::move(*member));
-    } while (take(','));
-    if (!take('}')) return failed("expected ',' or '}'");
-    return value;
-  }
-
-  std::string_view text_;
   std::string& error_;
-  std::size_t at_ = 0;
+  Json root_;
+  std::vector<Json*> open_;  // the arrays and objects being read, innermost last
+  std::string key_;          // the name of the member that comes next
+  bool done_ = false;
 };
 
 // Reads the fields of a JSON object by name, each once; says what is wrong in `error`.
@@ -269,24 +237,45 @@ std::optional<std::uint64_t> pair_item(const Json& array, std::size_t index, std
   return item.number;
 }
 
-// Whether the tally's figures agree with one another.
+// `a + b` into `sum`; false when it would pass 2^64 - 1.
+bool add_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
+  return !__builtin_add_overflow(a, b, &sum);
+}
+
+bool seeds_hold(const std::vector<SeedRange>& seeds, std::uint32_t seed) {
+  const auto after =
+      std::upper_bound(seeds.begin(), seeds.end(), seed,
+                       [](std::uint32_t value, SeedRange range) { return value < range.first; });
+  return after != seeds.begin() && (after - 1)->last >= seed;
+}
+
+// Whether the tally's figures agree with one another, every sum worked out without
+// overflow.
 std::string inconsistency(const Tally& tally) {
   std::uint64_t seeds = 0;
-  for (const SeedRange& range : tally.seeds) seeds += range.size();
+  for (const SeedRange& range : tally.seeds) seeds += range.size();  // at most 2^32 in all
   if (seeds != tally.games) return "its seeds are not as many as its games";
-  if (tally.wins[0] + tally.wins[1] + tally.draws != tally.games) {
+  std::uint64_t results = 0;
+  if (!add_checked(tally.wins[0], tally.wins[1], results) ||
+      !add_checked(results, tally.draws, results) || results != tally.games) {
     return "its wins and draws are not as many as its games";
   }
   std::uint64_t counted = 0;
   std::uint64_t turns = 0;
   for (const auto& [length, games] : tally.turn_counts) {
-    counted += games;
-    turns += length * games;
+    std::uint64_t product = 0;
+    if (!add_checked(counted, games, counted) || __builtin_mul_overflow(length, games, &product) ||
+        !add_checked(turns, product, turns)) {
+      return "its turn counts pass the largest number";
+    }
   }
   if (counted != tally.games) return "its turn counts are not as many as its games";
   if (turns != tally.turn_sum) return "its turn counts do not add up to its sum of turns";
   if (tally.games > 0 && tally.turn_counts.rbegin()->first != tally.turn_max) {
     return "its longest game is not the longest of its turn counts";
+  }
+  if (tally.games > 0 && !seeds_hold(tally.seeds, tally.max_seed)) {
+    return "the seed of its longest game is not among its seeds";
   }
   if (tally.reshuffled_games > tally.games || tally.reshuffled_games > tally.reshuffles) {
     return "its re-shuffles do not add up";
@@ -335,34 +324,111 @@ bool seeds_add(SeedRange range, std::vector<SeedRange>& seeds) {
   return true;
 }
 
-std::string tally_merge(const Tally& from, Tally& into) {
-  if (from.decks != into.decks) {
-    return "the tallies are of " + std::to_string(from.decks) + " and of " +
-           std::to_string(into.decks) + " decks";
-  }
-  for (const SeedRange& a : from.seeds) {
-    for (const SeedRange& b : into.seeds) {
-      if (a.first <= b.last && b.first <= a.last) {
-        return "the tallies share seeds " + std::to_string(std::max(a.first, b.first)) + " to " +
-               std::to_string(std::min(a.last, b.last));
-      }
+namespace {
+
+// Seed ranges, each with the index of the tally it comes from.
+using OwnedRanges = std::vector<std::pair<SeedRange, std::size_t>>;
+
+// Sorts the ranges and joins those that touch into `joined`; or says which seeds two of them
+// share, with the later of their tallies in `culprit`. Costs n log n in the number of ranges.
+std::string join_seeds(OwnedRanges ranges, std::vector<SeedRange>& joined, std::size_t& culprit) {
+  std::sort(ranges.begin(), ranges.end(),
+            [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
+  std::vector<SeedRange> out;
+  std::size_t last_owner = 0;
+  for (const auto& [range, owner] : ranges) {
+    if (!out.empty() && out.back().last >= range.first) {
+      culprit = std::max(owner, last_owner);
+      return "the tallies share seeds " + std::to_string(range.first) + " to " +
+             std::to_string(std::min(out.back().last, range.last));
     }
+    if (!out.empty() && std::uint64_t{out.back().last} + 1 == range.first) {
+      out.back().last = range.last;
+    } else {
+      out.push_back(range);
+    }
+    last_owner = owner;
   }
-  for (const SeedRange& range : from.seeds) seeds_add(range, into.seeds);  // checked above
+  joined = std::move(out);
+  return "";
+}
+
+OwnedRanges owned(const std::vector<SeedRange>& seeds, std::size_t owner) {
+  OwnedRanges ranges;
+  for (const SeedRange& range : seeds) ranges.emplace_back(range, owner);
+  return ranges;
+}
+
+// Adds the figures of `from` to `into`, seeds aside; or says what would pass the largest
+// number, and then changes nothing.
+std::string add_figures(const Tally& from, Tally& into) {
+  Tally sum = into;
+  bool fits = add_checked(sum.games, from.games, sum.games) &&
+              add_checked(sum.wins[0], from.wins[0], sum.wins[0]) &&
+              add_checked(sum.wins[1], from.wins[1], sum.wins[1]) &&
+              add_checked(sum.draws, from.draws, sum.draws) &&
+              add_checked(sum.turn_sum, from.turn_sum, sum.turn_sum) &&
+              add_checked(sum.reshuffled_games, from.reshuffled_games, sum.reshuffled_games) &&
+              add_checked(sum.reshuffles, from.reshuffles, sum.reshuffles);
+  for (const auto& [turns, games] : from.turn_counts) {
+    fits = fits && add_checked(sum.turn_counts[turns], games, sum.turn_counts[turns]);
+  }
+  if (!fits) return "their sums pass the largest number, 18446744073709551615";
   if (from.games > 0 && (into.games == 0 || from.turn_max > into.turn_max ||
                          (from.turn_max == into.turn_max && from.max_seed < into.max_seed))) {
-    into.turn_max = from.turn_max;
-    into.max_seed = from.max_seed;
+    sum.turn_max = from.turn_max;
+    sum.max_seed = from.max_seed;
   }
-  into.games += from.games;
-  into.wins[0] += from.wins[0];
-  into.wins[1] += from.wins[1];
-  into.draws += from.draws;
-  into.turn_sum += from.turn_sum;
-  for (const auto& [turns, games] : from.turn_counts) into.turn_counts[turns] += games;
-  into.reshuffled_games += from.reshuffled_games;
-  into.reshuffles += from.reshuffles;
+  sum.seeds = std::move(into.seeds);
+  into = std::move(sum);
   return "";
+}
+
+std::string decks_differ(const Tally& a, const Tally& b) {
+  if (a.decks == b.decks) return "";
+  return "the tallies are of " + std::to_string(a.decks) + " and of " + std::to_string(b.decks) +
+         " decks";
+}
+
+}  // namespace
+
+std::string tally_merge(const Tally& from, Tally& into) {
+  if (std::string why = decks_differ(from, into); !why.empty()) return why;
+  OwnedRanges ranges = owned(into.seeds, 0);
+  const OwnedRanges more = owned(from.seeds, 1);
+  ranges.insert(ranges.end(), more.begin(), more.end());
+  std::vector<SeedRange> joined;
+  std::size_t culprit = 0;
+  if (std::string why = join_seeds(std::move(ranges), joined, culprit); !why.empty()) return why;
+  if (std::string why = add_figures(from, into); !why.empty()) return why;
+  into.seeds = std::move(joined);
+  return "";
+}
+
+std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::string& error,
+                                     std::size_t& culprit) {
+  culprit = 0;
+  if (tallies.empty()) {
+    error = "there is nothing to merge";
+    return std::nullopt;
+  }
+  OwnedRanges ranges;
+  for (std::size_t index = 0; index < tallies.size(); ++index) {
+    culprit = index;
+    if (error = decks_differ(tallies[index], tallies.front()); !error.empty()) return std::nullopt;
+    const OwnedRanges more = owned(tallies[index].seeds, index);
+    ranges.insert(ranges.end(), more.begin(), more.end());
+  }
+  Tally total;
+  total.decks = tallies.front().decks;
+  if (error = join_seeds(std::move(ranges), total.seeds, culprit); !error.empty()) {
+    return std::nullopt;
+  }
+  for (std::size_t index = 0; index < tallies.size(); ++index) {
+    culprit = index;
+    if (error = add_figures(tallies[index], total); !error.empty()) return std::nullopt;
+  }
+  return total;
 }
 
 std::uint64_t turn_percentile(const Tally& tally, double share) {
@@ -386,6 +452,16 @@ Interval wilson_interval(std::uint64_t count, std::uint64_t games) {
   return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
 }
 
+std::string grouped(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+    text += digits[at];
+  }
+  return text;
+}
+
 std::string tally_summary(const Tally& tally) {
   std::string seeds;
   for (const SeedRange& range : tally.seeds) {
@@ -393,8 +469,8 @@ std::string tally_summary(const Tally& tally) {
              (range.first == range.last ? "" : " to " + std::to_string(range.last));
   }
   std::string text =
-      format("%s games of %" PRId32 " deck%s, seeds %s\n\n", grouped(tally.games).c_str(),
-             tally.decks, tally.decks == 1 ? "" : "s", seeds.c_str());
+      format("%s game%s of %" PRId32 " deck%s, seeds %s\n\n", grouped(tally.games).c_str(),
+             tally.games == 1 ? "" : "s", tally.decks, tally.decks == 1 ? "" : "s", seeds.c_str());
   if (tally.games == 0) return text;
 
   text += "                     games     share   95% interval\n";
@@ -411,10 +487,10 @@ std::string tally_summary(const Tally& tally) {
                  static_cast<double>(tally.turn_sum) / static_cast<double>(tally.games),
                  turn_percentile(tally, 0.5), turn_percentile(tally, 0.99), tally.turn_max,
                  tally.max_seed);
-  text += format("Re-shuffles: %s of the games re-shuffled (%s), %s re-shuffles in all\n\n",
+  text += format("Re-shuffles: %s of the games re-shuffled (%.2f%%), %s re-shuffle%s in all\n\n",
                  grouped(tally.reshuffled_games).c_str(),
-                 percent(share_of(tally.reshuffled_games, tally.games)).c_str() + 1,
-                 grouped(tally.reshuffles).c_str());
+                 100.0 * share_of(tally.reshuffled_games, tally.games),
+                 grouped(tally.reshuffles).c_str(), tally.reshuffles == 1 ? "" : "s");
   return text + length_histogram(tally);
 }
 
@@ -451,8 +527,13 @@ std::string tally_json(const Tally& tally) {
 
 std::optional<Tally> tally_from_json(std::string_view text, std::string& error) {
   error.clear();
-  const std::optional<Json> document = JsonReader(text, error).document();
-  if (!document) return std::nullopt;
+  JsonBuilder builder(error);
+  nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+  std::optional<Json> document = builder.document();
+  if (!error.empty() || !document) {
+    if (error.empty()) error = "no JSON value";
+    return std::nullopt;
+  }
 
   Tally tally;
   Fields fields(*document, "the tally", error);

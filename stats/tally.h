@@ -40,8 +40,16 @@ struct Tally {
 void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally);
 
 // Adds `from` to `into`: the tally of both seed ranges together. Returns an empty string,
-// or what prevents it (another deck count, or seeds in both) and then changes nothing.
+// or what prevents it (another deck count, seeds in both, or a sum past 2^64 - 1) and then
+// changes nothing.
 std::string tally_merge(const Tally& from, Tally& into);
+
+// The tally of all of `tallies` together, which must be of one deck count and share no
+// seed; nullopt, with the reason in `error` and the index of a tally that cannot be added in
+// `culprit`, otherwise or when a sum would pass 2^64 - 1. Costs n log n in the number of
+// seed ranges.
+std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::string& error,
+                                     std::size_t& culprit);
 
 // Adds a range to the seeds, joining it to ranges it touches. Returns false, and changes
 // nothing, when it overlaps one of them.
@@ -57,6 +65,9 @@ struct Interval {
   double high;
 };
 Interval wilson_interval(std::uint64_t count, std::uint64_t games);
+
+// A number with a comma between each group of three digits, such as "1,234,567".
+std::string grouped(std::uint64_t value);
 
 // The summary for a person: games, results with their intervals, turns, re-shuffles and a
 // histogram of game length.

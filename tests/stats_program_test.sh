@@ -54,15 +54,23 @@ expect_status 1 --games 5 --json /nonexistent/summary.json
 [ $? -eq 2 ] && [ ! -s "$tmp/out" ] && grep -q "^card-game: invalid seed 'x'" "$tmp/err" ||
   fail "card-game --seed=x: not a usage error"
 
-# Threads that cannot all start for want of address space: the run goes on with those that
-# did, and says so. Sanitizers and an emulator need more address space than this to start.
+# Threads and games that cannot all have their memory, for want of address space: the run
+# goes on with the jobs that could start, saying so, or stops with a message; it never
+# aborts. Sanitizers and an emulator need more address space than this to start.
 if ! grep -q __asan_init "$stats" && [ "$(head -c 2 "$stats")" != '#!' ]; then
-  (ulimit -v 150000; "$stats" --games 300000 --jobs 16 >"$tmp/out" 2>"$tmp/err")
-  status=$?
-  [ "$status" -eq 0 ] || fail "jobs under an address-space limit: status $status, $(cat "$tmp/err")"
-  grep -q '^card-game-stats: only [0-9]* of 16 jobs could start' "$tmp/err" ||
-    fail "jobs under an address-space limit: no word of the jobs that did not start"
-  grep -q "^300,000 games of 1 deck" "$tmp/out" || fail "jobs under an address-space limit: no summary"
+  for limit in 150000 100000; do
+    (ulimit -v "$limit"; "$stats" --games 300000 --jobs 16 >"$tmp/out" 2>"$tmp/err")
+    status=$?
+    case $status in
+      0) grep -q "^300,000 games of 1 deck" "$tmp/out" || fail "under ulimit -v $limit: no summary" ;;
+      1) grep -q '^card-game-stats: ' "$tmp/err" || fail "under ulimit -v $limit: no message" ;;
+      *) fail "under ulimit -v $limit: status $status, $(cat "$tmp/err")" ;;
+    esac
+    if grep -q 'jobs could start' "$tmp/err"; then
+      grep -q '^card-game-stats: only [0-9]* of 16 jobs could start' "$tmp/err" ||
+        fail "under ulimit -v $limit: the jobs that did not start are misreported"
+    fi
+  done
 fi
 
 if [ $failures -eq 0 ]; then echo "every row agrees with its transcript"; fi

@@ -16,3 +16,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # GoogleTest is built from Debian's source package for the target.
 set(CARD_GAME_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source, built here")
+
+# nlohmann-json is headers only, the same for every architecture, so the build machine's
+# copy serves.
+set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "nlohmann-json's CMake files")
