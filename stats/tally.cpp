@@ -54,11 +54,14 @@ std::string length_histogram(const Tally& tally) {
     std::uint64_t games;
   };
   std::vector<Bar> bars;
+  const auto last_of = [width](std::uint64_t from) {  // stops at the largest number
+    return from + std::min(width - 1, UINT64_MAX - from);
+  };
   for (std::uint64_t bar = 0; bar < equal_bars; ++bar) {
     const std::uint64_t from = shortest + bar * width;
-    bars.push_back({format("%7" PRIu64 "-%-7" PRIu64, from, from + (width - 1)), 0});
+    bars.push_back({format("%7" PRIu64 "-%-7" PRIu64, from, last_of(from)), 0});
   }
-  const std::uint64_t last_to = shortest + (equal_bars - 1) * width + (width - 1);  // >= top
+  const std::uint64_t last_to = last_of(shortest + (equal_bars - 1) * width);  // >= top
   if (last_to < tally.turn_max) {
     bars.push_back({format("%7" PRIu64 " or more", last_to + 1), 0});
   }

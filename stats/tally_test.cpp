@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // The outcomes of seeds 1 to 20 with one deck, read off the transcripts of
@@ -140,6 +142,79 @@ TEST(Tally, SummarisesForAPerson) {
             "      166-182     |                                         0\n"
             "      183-199     |                                         0\n"
             "      200-216     |########                                 1\n");
+}
+
+// One game of one deck that re-shuffled once: singulars, a share of 100%, and a bar for
+// every bin that holds a game, however few beside the largest.
+TEST(Tally, SaysOneOfEachAndAWholeShareAsSuch) {
+  Tally one;
+  tally_add(7, {1, 40, 1}, one);
+  seeds_add({7, 7}, one.seeds);
+  const std::string text = tally_summary(one);
+  EXPECT_TRUE(text.starts_with("1 game of 1 deck, seeds 7\n")) << text;
+  EXPECT_NE(text.find("  Player 1 wins            1   100.00%"), std::string::npos) << text;
+  EXPECT_NE(text.find("re-shuffled (100.00%), 1 re-shuffle in all\n"), std::string::npos) << text;
+
+  Tally lopsided;
+  for (std::uint32_t seed = 1; seed <= 1000; ++seed) tally_add(seed, {1, 20, 0}, lopsided);
+  tally_add(1001, {1, 30, 0}, lopsided);
+  seeds_add({1, 1001}, lopsided.seeds);
+  const std::string bars = tally_summary(lopsided);
+  EXPECT_NE(bars.find("|#                                        1\n"), std::string::npos) << bars;
+}
+
+// A summary may hold any turn count up to the largest number: its text still comes out.
+TEST(Tally, SummarisesTheLongestGamesThatCanBeWritten) {
+  Tally tally;
+  tally_add(1, {2, 5, 0}, tally);
+  tally.games = 2;
+  tally.wins[1] = 2;
+  tally.turn_counts[UINT64_MAX - 5] = 1;
+  tally.turn_sum = UINT64_MAX;
+  tally.turn_max = UINT64_MAX - 5;
+  tally.seeds = {{1, 2}};
+  const std::string text = tally_summary(tally);
+  EXPECT_NE(text.find("longest 18446744073709551610"), std::string::npos) << text;
+  EXPECT_NE(text.find("-18446744073709551615 |"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" or more"), std::string::npos) << text;
+}
+
+TEST(Tally, RefusesMergesWhoseSumsPassTheLargestNumber) {
+  Tally low;
+  tally_add(1, {1, 5, 0}, low);
+  seeds_add({1, 1}, low.seeds);
+  Tally high = low;
+  high.seeds = {{2, 2}};
+  high.max_seed = 2;
+  low.turn_sum = high.turn_sum = std::uint64_t{1} << 63;
+  const Tally before = low;
+  EXPECT_EQ(tally_merge(high, low), "their sums pass the largest number, 18446744073709551615");
+  EXPECT_EQ(low, before);
+  std::string error;
+  std::size_t culprit = 0;
+  EXPECT_FALSE(tally_merge_all({low, high}, error, culprit));
+  EXPECT_EQ(culprit, 1u);
+}
+
+// The odd seeds and the even ones, each a range of its own, merge into one range.
+TEST(Tally, MergesManyInterleavedRanges) {
+  Tally odd;
+  Tally even;
+  for (std::uint32_t seed = 1; seed <= 200000; ++seed) {
+    Tally& half = seed % 2 ? odd : even;
+    tally_add(seed, {1, 10, 0}, half);
+    half.seeds.push_back({seed, seed});
+  }
+  std::string error;
+  std::size_t culprit = 0;
+  const std::optional<Tally> whole = tally_merge_all({odd, even}, error, culprit);
+  ASSERT_TRUE(whole) << error;
+  EXPECT_EQ(whole->seeds, (std::vector<SeedRange>{{1, 200000}}));
+  EXPECT_EQ(whole->games, 200000u);
+
+  even.seeds.back() = {199999, 199999};  // seed 199999 in both
+  EXPECT_FALSE(tally_merge_all({odd, even}, error, culprit));
+  EXPECT_EQ(error, "the tallies share seeds 199999 to 199999");
 }
 
 TEST(Tally, ReadsBackTheJsonItWrites) {
