@@ -85,6 +85,9 @@ std::uint64_t mapped_bytes() {
 }
 
 TEST(NodePool, GivesEveryMappingBackWhole) {
+#ifdef CARD_GAME_ASAN
+  GTEST_SKIP() << "AddressSanitizer holds released heap blocks in quarantine, mapped";
+#endif
   const auto cycle = [] {
     const Pile pile(pile_create());
     ASSERT_EQ(pile_build_decks(20000, pile.get()), 0);  // blocks of 2 and 4 MiB among them

@@ -14,8 +14,10 @@
 
 namespace {
 
+// What a failed write says: the file, or standard output for "-", and the system's reason.
 std::string reason(const std::string& path, int error = errno) {
-  return "cannot write " + path + ": " + std::strerror(error);
+  return (path == "-" ? std::string("cannot write to standard output") : "cannot write " + path) +
+         ": " + std::strerror(error);
 }
 
 // The permissions a new file gets from the user's umask.
@@ -122,8 +124,8 @@ std::string OutputFile::open(const std::string& path, std::FILE* standard_output
   return "";
 }
 
-std::string OutputFile::write_error() const {
-  return path_ == "-" ? "cannot write to standard output" : "cannot write " + path_;
+std::string OutputFile::write_error(int error) const {
+  return reason(path_, error);
 }
 
 std::string OutputFile::commit() {
@@ -175,6 +177,11 @@ void remove_temporary_files_on_signals(void (*action)()) {
   struct sigaction handler {};
   handler.sa_handler = on_signal;
   sigemptyset(&handler.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP})
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the caller chose to ignore, as a shell does for a job in the background,
+    // stays ignored.
+    struct sigaction old {};
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(signal_number, &handler, nullptr);
+  }
 }

@@ -28,7 +28,7 @@ class OutputFile {
   std::string commit();
 
   // What a failed write to the output says: the file's name and the system's reason.
-  std::string write_error() const;
+  std::string write_error(int error) const;
 
  private:
   void abandon();
@@ -44,6 +44,7 @@ class OutputFile {
 // Whether two outputs named on the command line are the same file, links followed.
 bool same_output_file(const std::string& a, const std::string& b);
 
-// On SIGINT, SIGTERM and SIGHUP: removes every temporary file of an OutputFile, runs
-// `on_signal` (which must be async-signal-safe), and dies by the same signal.
+// On SIGINT, SIGTERM and SIGHUP, unless they are ignored: removes every temporary file of an
+// OutputFile, runs `on_signal` (which must be async-signal-safe), and dies by the same
+// signal, its default action restored.
 void remove_temporary_files_on_signals(void (*on_signal)());

@@ -221,7 +221,7 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
                   " jobs could start; the games were played on those");
   }
   if (played.write_error != 0) {
-    return fail(err, csv.write_error() + ": " + std::strerror(played.write_error));
+    return fail(err, csv.write_error(played.write_error));
   }
   if (!played.tally) return fail(err, played.error);
   return report(*played.tally, csv, json, out, err);

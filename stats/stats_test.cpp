@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -105,9 +106,62 @@ TEST(Stats, MergesTheHalvesIntoTheWhole) {
   const std::string other = folder / "other.json";
   ASSERT_EQ(run_stats({"--decks", "2", "--seeds", "5000-5001", "--json", other.c_str()}).status, 0);
   EXPECT_EQ(run_stats({"--merge", low.c_str(), other.c_str()}).status, 1);
-  const RunResult missing = run_stats({"--merge", (folder / "none.json").c_str()});
-  EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+  // A summary that cannot be read is a read failure, with the system's reason.
+  const std::string none = folder / "none.json";
+  const std::string here = folder / "";
+  struct Case {
+    std::string path;
+    std::string said;
+  } unreadable[] = {{none, "cannot read " + none + ": No such file or directory"},
+                    {here, "cannot read " + here + ": Is a directory"}};
+  for (const Case& c : unreadable) {
+    SCOPED_TRACE(c.path);
+    const RunResult run = run_stats({"--merge", c.path.c_str()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "card-game-stats: " + c.said + "\n");
+  }
+}
+
+// A new file gets the permissions the umask leaves; an output that fails removes its
+// temporary file; and a write that fails is reported with the file and the reason.
+TEST(Stats, CreatesFilesAsTheUmaskSaysAndCleansUpAfterFailures) {
+  const Folder folder;
+  const std::string rows = folder / "rows.csv";
+  const mode_t mask = umask(027);
+  const RunResult made = run_stats({"--games", "3", "--csv", rows.c_str()});
+  umask(mask);
+  ASSERT_EQ(made.status, 0) << made.err;
+  struct stat status {};
+  ASSERT_EQ(stat(rows.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+  std::filesystem::remove(rows);
+  const std::string nowhere = folder / "no/summary.json";
+  const RunResult second_fails =
+      run_stats({"--games", "3", "--csv", rows.c_str(), "--json", nowhere.c_str()});
+  EXPECT_EQ(second_fails.status, 1);
+  EXPECT_EQ(second_fails.err,
+            "card-game-stats: cannot write " + nowhere + ": No such file or directory\n");
+  EXPECT_EQ(folder.files(), 0u) << "the CSV's temporary file is gone";
+
+  if (std::filesystem::exists("/dev/full")) {
+    const RunResult full = run_stats({"--games", "200000", "--csv", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "card-game-stats: cannot write /dev/full: No space left on device\n");
+    const RunResult full_json = run_stats({"--games", "3", "--json", "/dev/full"});
+    EXPECT_EQ(full_json.status, 1) << "the flush finds what the buffered write could not";
+    EXPECT_EQ(full_json.err, "card-game-stats: cannot write /dev/full: No space left on device\n");
+
+    // Standard output is never closed here, so only the flush can find its failure.
+    std::FILE* out = std::fopen("/dev/full", "w");
+    ASSERT_NE(out, nullptr);
+    std::vector<const char*> argv = {"card-game-stats", "--games", "3", "--json", "-"};
+    const Capture err;
+    EXPECT_EQ(stats_main(static_cast<int>(argv.size()), argv.data(), out, err.file()), 1);
+    std::fclose(out);
+    EXPECT_EQ(err.text(),
+              "card-game-stats: cannot write to standard output: No space left on device\n");
+  }
 }
 
 TEST(Stats, WritesARegularFileWholeOrNotAtAll) {
@@ -199,6 +253,44 @@ TEST(Stats, WritesToStandardOutputNamedByItsLink) {
   EXPECT_TRUE(text.starts_with("{\n  \"decks\": 1,")) << text;
   EXPECT_EQ(text.find("games of 1 deck"), std::string::npos) << "no summary for a person";
   EXPECT_EQ(folder.files(), 1u);
+}
+
+// On a terminal, the progress line shows the share, the rate and the time left, is redrawn
+// about four times a second at most, and is cleared before the program ends.
+TEST(Stats, ShowsProgressOnATerminalAndClearsIt) {
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  std::FILE* err = std::fopen(ptsname(terminal), "w");
+  ASSERT_NE(err, nullptr);
+  std::vector<const char*> argv = {"card-game-stats", "--games", "100000", "--jobs", "2"};
+  const Capture out;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(stats_main(static_cast<int>(argv.size()), argv.data(), out.file(), err), 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fclose(err);
+  fcntl(terminal, F_SETFL, O_NONBLOCK);
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(terminal);
+
+  constexpr std::string_view kClear = "\r\033[K";
+  std::size_t draws = 0;
+  for (std::size_t at = shown.find(" games/s, "); at != std::string::npos;
+       at = shown.find(" games/s, ", at + 1)) {
+    ++draws;
+  }
+  EXPECT_GE(draws, 1u) << shown;
+  EXPECT_LE(static_cast<double>(draws), 4 * seconds + 2) << shown;
+  EXPECT_NE(shown.find(" of 100,000 games ("), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+  EXPECT_TRUE(shown.ends_with(kClear)) << shown;
+  EXPECT_TRUE(out.text().starts_with("100,000 games of 1 deck")) << "the summary goes to stdout";
 }
 
 // Under an address-space limit of 100 MiB beyond what is mapped now, one game of 200,000

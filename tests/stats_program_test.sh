@@ -73,5 +73,26 @@ if ! grep -q __asan_init "$stats" && [ "$(head -c 2 "$stats")" != '#!' ]; then
   done
 fi
 
+# A signal in the middle of a run that writes files: the old files stay whole, no temporary
+# file is left, and the program dies by that signal, so that the shell sees why it ended.
+mkdir "$tmp/signal"
+printf 'old rows\n' >"$tmp/signal/rows.csv"
+for signal in INT TERM HUP; do
+  env --default-signal="$signal" "$stats" --games 4000000000 --jobs 2 \
+    --csv "$tmp/signal/rows.csv" --json "$tmp/signal/new.json" >/dev/null 2>&1 &
+  pid=$!
+  waited=0
+  until [ "$(ls "$tmp/signal" | wc -l)" -ge 3 ] || [ $waited -ge 200 ]; do
+    sleep 0.05
+    waited=$((waited + 1))
+  done
+  kill -s "$signal" $pid
+  wait $pid
+  status=$?
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: status $status"
+  [ "$(ls "$tmp/signal")" = rows.csv ] || fail "SIG$signal left: $(ls "$tmp/signal" | tr '\n' ' ')"
+  [ "$(cat "$tmp/signal/rows.csv")" = 'old rows' ] || fail "SIG$signal: the old rows were changed"
+done
+
 if [ $failures -eq 0 ]; then echo "every row agrees with its transcript"; fi
 exit $((failures > 0))
