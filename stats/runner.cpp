@@ -154,9 +154,11 @@ class Run {
   // order, and reports progress.
   void write_rows_and_report(const Progress& progress) {
     std::unique_lock lock(mutex_);
+    std::uint64_t reported = 0;  // games done at the last report
     for (;;) {
-      changed_.wait_for(lock, std::chrono::milliseconds(250),
-                        [this] { return running_ == 0 || finished_.count(rows_written_) != 0; });
+      changed_.wait_for(lock, std::chrono::milliseconds(250), [this, reported] {
+        return running_ == 0 || finished_.count(rows_written_) != 0 || games_done_ != reported;
+      });
       while (error_.empty() && finished_.count(rows_written_) != 0) {
         auto node = finished_.extract(rows_written_);
         lock.unlock();
@@ -169,7 +171,7 @@ class Run {
         ++rows_written_;
         changed_.notify_all();
       }
-      const std::uint64_t done = games_done_;
+      const std::uint64_t done = reported = games_done_;
       const bool over = running_ == 0;
       lock.unlock();
       if (progress) progress(done);

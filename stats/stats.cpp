@@ -63,7 +63,10 @@ std::optional<SeedRange> seed_range(std::string_view text) {
 class ProgressLine {
  public:
   ProgressLine(std::FILE* err, std::uint64_t games)
-      : err_(err), games_(games), start_(std::chrono::steady_clock::now()) {}
+      : err_(err),
+        games_(games),
+        terminal_(isatty(fileno(err)) == 1),
+        start_(std::chrono::steady_clock::now()) {}
   ~ProgressLine() { clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -71,7 +74,7 @@ class ProgressLine {
   // Draws games done and in all, the share, the rate and the time left; at most about four
   // times a second, and never on anything but a terminal.
   void show(std::uint64_t done) {
-    if (isatty(fileno(err_)) != 1) return;
+    if (!terminal_) return;
     const auto now = std::chrono::steady_clock::now();
     if (done >= games_ || (drawn_ && now - last_ < std::chrono::milliseconds(250))) return;
     last_ = now;
@@ -117,6 +120,7 @@ class ProgressLine {
   static inline std::atomic<bool> line_shown{false};
   std::FILE* err_;
   std::uint64_t games_;
+  bool terminal_;  // whether `err_` is a terminal, the one place the line is drawn
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_{};
   bool drawn_ = false;

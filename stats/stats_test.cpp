@@ -309,6 +309,29 @@ TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
   EXPECT_EXIT(exit_refusing_decks_that_cannot_fit(), testing::ExitedWithCode(0), "");
 }
 
+// Under an address-space limit of 50 MiB beyond what is mapped now, a summary of 100 MB
+// cannot be read whole: a read failure, with the reason, and not a parse error.
+[[noreturn]] void exit_failing_to_read(const char* path) {
+  if (!limit_address_space_to(std::uint64_t{50} << 20)) std::exit(2);
+  const RunResult run = run_stats({"--merge", path});
+  std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
+  const std::string said =
+      "card-game-stats: cannot read " + std::string(path) + ": Cannot allocate memory\n";
+  std::exit(run.status == 1 && run.err == said ? 0 : 1);
+}
+
+TEST(StatsDeathTest, SaysAReadCutShortIsAReadFailure) {
+  if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
+  const Folder folder;
+  const std::string large = folder / "large.json";
+  {
+    std::ofstream file(large, std::ios::binary);
+    const std::string blanks(1 << 20, ' ');
+    for (int mebibyte = 0; mebibyte < 100; ++mebibyte) file << blanks;
+  }
+  EXPECT_EXIT(exit_failing_to_read(large.c_str()), testing::ExitedWithCode(0), "");
+}
+
 TEST(Stats, RefusesBadArgumentsWithAUsageError) {
   struct Case {
     std::vector<const char*> arguments;

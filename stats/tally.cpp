@@ -89,8 +89,8 @@ struct Json {
   enum class Kind { number, string, array, object } kind = Kind::number;
   std::uint64_t number = 0;
   std::string string;
-  std::vector<Json> items;                            // of an array
-  std::vector<std::pair<std::string, Json>> members;  // of an object, in order
+  std::vector<Json> items;         // of an array, or the values of an object's members
+  std::vector<std::string> names;  // of an object's members, in order, one for each item
 };
 
 // Builds a Json from nlohmann-json's parser, event by event, refusing what a tally never
@@ -124,7 +124,7 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool binary(binary_t&) override { return refuse("binary data"); }
   bool start_object(std::size_t) override { return open(Json::Kind::object); }
   bool key(string_t& name) override {
-    for (const auto& [seen, unused] : open_.back()->members) {
+    for (const std::string& seen : open_.back()->names) {
       if (seen == name) return refuse("the field \"" + name + "\" twice");
     }
     key_ = std::move(name);
@@ -163,8 +163,9 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
       parent.items.push_back(std::move(value));
       return &parent.items.back();
     }
-    parent.members.emplace_back(std::move(key_), std::move(value));
-    return &parent.members.back().second;
+    parent.names.push_back(std::move(key_));
+    parent.items.push_back(std::move(value));
+    return &parent.items.back();
   }
 
   bool open(Json::Kind kind) {
@@ -200,8 +201,9 @@ class Fields {
 
   const Json* get(const std::string& name, Json::Kind kind) {
     ++asked_;
-    for (const auto& [field, value] : object_.members) {
-      if (field != name) continue;
+    for (std::size_t member = 0; member < object_.names.size(); ++member) {
+      if (object_.names[member] != name) continue;
+      const Json& value = object_.items[member];
       if (value.kind != kind) fail("has \"" + name + "\" of the wrong kind");
       return error_.empty() ? &value : nullptr;
     }
@@ -218,7 +220,7 @@ class Fields {
 
   // Whether no field was left unread.
   bool all_read() {
-    if (error_.empty() && object_.members.size() != asked_) fail("has fields beyond the tally's");
+    if (error_.empty() && object_.names.size() != asked_) fail("has fields beyond the tally's");
     return error_.empty();
   }
 
@@ -585,7 +587,9 @@ std::optional<Tally> tally_from_json(std::string_view text, std::string& error) 
   tally.turn_sum = *sum;
   tally.turn_max = *max;
   tally.max_seed = static_cast<std::uint32_t>(*max_seed);
-  for (const auto& [length, games_of_length] : counts->members) {
+  for (std::size_t member = 0; member < counts->names.size(); ++member) {
+    const std::string& length = counts->names[member];
+    const Json& games_of_length = counts->items[member];
     const auto turns_taken = parse_number(length, UINT64_MAX);
     if (!turns_taken || std::to_string(*turns_taken) != length ||
         tally.turn_counts.count(*turns_taken) || games_of_length.kind != Json::Kind::number ||
