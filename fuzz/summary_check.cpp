@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tally.h"
+#include "tally_json.h"
+#include "tally_text.h"
 
 namespace {
 

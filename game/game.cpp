@@ -1,21 +1,13 @@
-// Dealing, turns, the play loop and the program's run.
+// Dealing, turns, the play loop and its result.
 #include "game.h"
 
-#include <cerrno>
-#include <cinttypes>
-#include <cstdarg>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 
-#include "deck_count.h"
-#include "memory_limit.h"
 #include "shuffle.h"
 
 namespace {
 
-constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
-constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
 constexpr const char* kReshuffle = "************** Re-shuffle played cards **************\n";
 
 void card_print(Card card, std::FILE* out) {
@@ -47,51 +39,6 @@ void print_result(const Game& game, std::FILE* out) {
   constexpr const char* kResults[] = {"\nIts a draw !!!\n\n", "\nPlayer 1 won\n\n",
                                       "\nPlayer 2 won\n\n"};
   std::fputs(kResults[game_winner(game)], out);
-}
-
-// Says on `err`, as one line naming the program, why it fails; returns the failure status.
-int fail(std::FILE* err, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int fail(std::FILE* err, const char* format, ...) {
-  std::fputs("card-game: ", err);
-  va_list arguments;
-  va_start(arguments, format);
-  std::vfprintf(err, format, arguments);
-  va_end(arguments);
-  std::fputs("\n", err);
-  return EXIT_FAILURE;
-}
-
-// Everything from the prompt to the result; returns the exit status. A failure to write
-// `out` is left for the caller to find, unless it stops the game at the prompt.
-int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
-  if (game_create(game) != 0) return fail(err, "out of memory: the game cannot go on");
-  std::fputs(kPrompt, out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    return fail(err, "cannot write the game to standard output: %s", std::strerror(errno));
-  }
-  const std::int64_t decks = read_count(in);
-  if (std::ferror(in)) {
-    return fail(err, "cannot read the number of decks: %s", std::strerror(errno));
-  }
-  if (decks < 1) {
-    std::fputs(kTooFew, out);
-    return EXIT_SUCCESS;
-  }
-  if (decks > kMaxDecks) {
-    std::fprintf(out, "Number of decks must be <= %" PRId32 "!!!!\n", kMaxDecks);
-    return EXIT_SUCCESS;
-  }
-  const std::uint64_t need = deck_bytes(decks);
-  if (const std::uint64_t limit = memory_available(); need > limit) {
-    return fail(err,
-                "not enough memory for %" PRId64 " decks: they need %" PRIu64 " MiB, and %" PRIu64
-                " MiB is the limit",
-                decks, mebibytes_up(need), limit >> 20);
-  }
-  if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0 || game_play(game, out) != 0) {
-    return fail(err, "out of memory: the game cannot go on");
-  }
-  return EXIT_SUCCESS;
 }
 
 }  // namespace
@@ -200,19 +147,5 @@ int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game, GameOu
   const int status = game_deal(decks, game, nullptr) != 0 || game_play(game, nullptr) != 0;
   outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
   game_clear(game);
-  return status;
-}
-
-int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed) {
-  random_seed(seed);
-  Game game{};
-  const int status = run(in, out, err, game);
-  game_release(game);
-  if (status != EXIT_SUCCESS) return status;
-  if (std::fflush(out) != 0) {
-    return fail(err, "cannot write the game to standard output: %s", std::strerror(errno));
-  }
-  // An earlier write failed, and its reason is gone.
-  if (std::ferror(out)) return fail(err, "cannot write the game to standard output");
   return status;
 }

@@ -1,5 +1,4 @@
-// The game: dealing, a player's turn, the play loop with its result, and the program's
-// whole run from the prompt to the exit status.
+// The game: dealing, a player's turn, and the play loop with its result.
 #pragma once
 
 #include <cstdint>
@@ -79,8 +78,3 @@ int game_winner(const Game& game);
 // empties the piles again. Returns 0, or 1 when memory runs out.
 [[nodiscard]] int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game,
                                     GameOutcome& outcome);
-
-// The whole program: prompts on `out`, reads the deck count from `in`, plays the game from
-// `seed` and returns the exit status. Its own diagnostics go to `err`, one line each: memory that
-// does not suffice or runs out, and a failure to read `in` or to write `out`.
-int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed = kSeed);

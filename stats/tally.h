@@ -1,5 +1,5 @@
 // What many games came to, kept exactly, so that tallies of disjoint seed ranges add up to
-// the tally of their union whatever the order; and its forms for people and for tools.
+// the tally of their union whatever the order.
 #pragma once
 
 #include <cstdint>
@@ -59,21 +59,14 @@ bool seeds_add(SeedRange range, std::vector<SeedRange>& seeds);
 // nearest-rank percentile, for a share above 0 and at most 1. The tally must hold a game.
 std::uint64_t turn_percentile(const Tally& tally, double share);
 
+// What in the tally's figures does not agree with the rest, every sum worked out without
+// overflow: its seeds, games, results, turns and re-shuffles, and the seed of its longest
+// game, which must be one of its seeds. An empty string when they all agree.
+std::string tally_inconsistency(const Tally& tally);
+
 // The 95% Wilson score interval of a share of `count` in `games`, as two shares.
 struct Interval {
   double low;
   double high;
 };
 Interval wilson_interval(std::uint64_t count, std::uint64_t games);
-
-// A number with a comma between each group of three digits, such as "1,234,567".
-std::string grouped(std::uint64_t value);
-
-// The summary for a person: games, results with their intervals, turns, re-shuffles and a
-// histogram of game length.
-std::string tally_summary(const Tally& tally);
-
-// The tally as JSON, for tools; and back. tally_from_json returns nullopt, with the reason
-// in `error`, for text that is not such a tally or does not add up.
-std::string tally_json(const Tally& tally);
-std::optional<Tally> tally_from_json(std::string_view text, std::string& error);

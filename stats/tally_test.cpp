@@ -1,23 +1,41 @@
 // Tallies: exact merging, the figures drawn from them, and their JSON read back.
 #include "tally.h"
+#include "tally_json.h"
+#include "tally_text.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 
 namespace {
 
 // The outcomes of seeds 1 to 20 with one deck, read off the transcripts of
 // `card-game --seed N`: the winner, the turns and the re-shuffles.
-const GameOutcome kFirstTwenty[] = {{1, 13, 0},  {1, 29, 0}, {2, 82, 0}, {1, 153, 1}, {1, 17, 0},
-                                    {1, 49, 0},  {2, 14, 0}, {1, 33, 0}, {1, 21, 0},  {2, 82, 0},
-                                    {2, 58, 0},  {2, 42, 0}, {1, 69, 0}, {1, 45, 0},  {2, 214, 2},
-                                    {1, 125, 1}, {2, 62, 0}, {2, 38, 0}, {2, 38, 0},  {1, 49, 0}};
+const std::vector<GameOutcome>& first_twenty() {
+  static const std::vector<GameOutcome> outcomes = [] {
+    std::vector<GameOutcome> read;
+    std::istringstream rows(read_test_data("first_twenty.csv"));
+    std::string row;
+    std::getline(rows, row);  // the header
+    for (char comma = 0; std::getline(rows, row);) {
+      std::istringstream fields(row);
+      std::uint32_t seed = 0;
+      GameOutcome outcome{};
+      fields >> seed >> comma >> outcome.winner >> comma >> outcome.turns >> comma >>
+          outcome.reshuffles;
+      read.push_back(outcome);
+    }
+    return read;
+  }();
+  return outcomes;
+}
 
 Tally tally_of(std::uint32_t first, std::uint32_t last) {
   Tally tally;
   for (std::uint32_t seed = first; seed <= last; ++seed)
-    tally_add(seed, kFirstTwenty[seed - 1], tally);
+    tally_add(seed, first_twenty().at(seed - 1), tally);
   seeds_add({first, last}, tally.seeds);
   return tally;
 }

@@ -11,6 +11,7 @@
 
 #include "game.h"
 #include "node_pool.h"
+#include "run_program.h"
 #include "shuffle.h"
 #include "test_support.h"
 

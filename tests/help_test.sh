@@ -2,23 +2,18 @@
 # Each program's --help names the same options as the OPTIONS of its manual page, and --version gives
 # the version of the build.
 # Usage: help_test.sh DOC_DIR VERSION PROGRAM...
-set -u
+. "$(dirname "$0")/lib.sh"
 doc=$1
 version=$2
 shift 2
-failures=0
-options() { grep -oE -- '--[a-z]+' | sort -u; }
+options() { grep -oE -- '--[a-z0-9]+' | sort -u; }
 for program in "$@"; do
   name=$(basename "$program")
   from_help=$("$program" --help | options)
   from_page=$(sed -n '/^\.SH OPTIONS/,/^\.SH [^O]/p' "$doc/$name.6" | sed 's/\\-/-/g' | options)
-  if [ "$from_help" != "$from_page" ]; then
-    echo "FAIL: $name: --help and the manual page name other options:"
-    diff <(echo "$from_help") <(echo "$from_page")
-    failures=$((failures + 1))
-  fi
+  [ "$from_help" = "$from_page" ] ||
+    fail "$name: --help and the manual page name other options: $(diff <(echo "$from_help") <(echo "$from_page"))"
   said=$("$program" --version)
-  [ "$said" = "$name $version" ] || { echo "FAIL: $name --version says '$said'"; failures=$((failures + 1)); }
+  [ "$said" = "$name $version" ] || fail "$name --version says '$said'"
 done
-[ $failures -eq 0 ] && echo "the help and the manual pages agree"
-exit $((failures > 0))
+finish "the help and the manual pages agree"

@@ -3,18 +3,11 @@
 # before any input, a count read without waiting for the end of input, and input that
 # cannot be read or output that cannot be written.
 # Usage: program_test.sh CARD_GAME DATA_DIR
-set -u
+. "$(dirname "$0")/lib.sh"
 exe=$1
 data=$2
-tmp=$(mktemp -d)
 trap 'exec 3>&- 2>/dev/null; rm -rf "$tmp"' EXIT
-failures=0
 prompt='How many stacks or cards do you want to play with? '
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # expect INPUT STATUS EXPECTED_STDOUT
 expect() {
@@ -77,11 +70,10 @@ expect_failure "reading a closed input" \
 # a cross build's program is a script to start.
 if [ -w /dev/full ]; then
   limit='ulimit -v 262144;'
-  if grep -q __asan_init "$exe" || [ "$(head -c 2 "$exe")" = '#!' ]; then limit=''; fi
+  if sanitized "$exe" || emulated "$exe"; then limit=''; fi
   expect_failure "writing to /dev/full" \
     "card-game: cannot write the game to standard output: No space left on device" \
     sh -c "$limit"' echo 2000000 | "$1" >/dev/full' - "$exe"
 fi
 
-if [ $failures -eq 0 ]; then echo "all program checks passed"; fi
-exit $((failures > 0))
+finish "all program checks passed"

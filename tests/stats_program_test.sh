@@ -3,17 +3,9 @@
 # transcript that `card-game --seed` prints for it, for several deck counts; and the
 # statuses of the real program's errors.
 # Usage: stats_program_test.sh CARD_GAME CARD_GAME_STATS
-set -u
+. "$(dirname "$0")/lib.sh"
 game=$1
 stats=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 # The row of one seed, read off its transcript: seed,winner,turns,reshuffles.
 row_from_transcript() {
@@ -57,7 +49,7 @@ expect_status 1 --games 5 --json /nonexistent/summary.json
 # Threads and games that cannot all have their memory, for want of address space: the run
 # goes on with the jobs that could start, saying so, or stops with a message; it never
 # aborts. Sanitizers and an emulator need more address space than this to start.
-if ! grep -q __asan_init "$stats" && [ "$(head -c 2 "$stats")" != '#!' ]; then
+if ! sanitized "$stats" && ! emulated "$stats"; then
   for limit in 150000 100000; do
     (ulimit -v "$limit"; "$stats" --games 300000 --jobs 16 >"$tmp/out" 2>"$tmp/err")
     status=$?
@@ -94,5 +86,4 @@ for signal in INT TERM HUP; do
   [ "$(cat "$tmp/signal/rows.csv")" = 'old rows' ] || fail "SIG$signal: the old rows were changed"
 done
 
-if [ $failures -eq 0 ]; then echo "every row agrees with its transcript"; fi
-exit $((failures > 0))
+finish "every row agrees with its transcript"

@@ -3,11 +3,10 @@
 # accepts, and holds it to its word: that count plays its game in full, and the next count
 # is refused before any card is built.
 # Usage: address_space_boundary.sh CARD_GAME [LIMIT_KIB]
-set -u
+. "$(dirname "$0")/../lib.sh"
 game=$1
 limit_kib=${2:-262144}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+if sanitized "$game" || emulated "$game"; then skip "this build cannot run under an address-space limit"; fi
 
 # play DECKS: runs the game under the limit; leaves its streams in $tmp and returns its status.
 play() {

@@ -4,10 +4,9 @@
 # cards cannot fit is refused up front, and counts that fit play in full. Where no such
 # cgroup can be made, it says why and skips.
 # Usage: cgroup_limit.sh CARD_GAME
-set -u
+. "$(dirname "$0")/../lib.sh"
 game=$1
 limit=$((1 << 30))
-tmp=$(mktemp -d)
 cgroup=""
 cleanup() {
   [ -n "$cgroup" ] && rmdir "$cgroup" 2>/dev/null
@@ -15,9 +14,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-skip() {
-  echo "SKIP: no memory cgroup can be made here: $*"
-  exit 0
+no_cgroup() {
+  skip "no memory cgroup can be made here: $*"
 }
 
 # Where this process's memory cgroup is, and the file that sets its limit.
@@ -33,17 +31,16 @@ elif [ -n "$v2_path" ] && [ -n "$v2_mount" ]; then
   limit_file=memory.max
   grep -qw memory "$parent/cgroup.subtree_control" 2>/dev/null ||
     echo +memory >"$parent/cgroup.subtree_control" 2>/dev/null ||
-    skip "the memory controller cannot be enabled below $parent"
+    no_cgroup "the memory controller cannot be enabled below $parent"
 else
-  skip "no memory cgroup is mounted"
+  no_cgroup "no memory cgroup is mounted"
 fi
 child="$parent/card-game-ci.$$"
-mkdir "$child" 2>/dev/null || skip "cannot make $child"
+mkdir "$child" 2>/dev/null || no_cgroup "cannot make $child"
 cgroup=$child
-echo $limit >"$cgroup/$limit_file" 2>/dev/null || skip "cannot set $cgroup/$limit_file"
+echo $limit >"$cgroup/$limit_file" 2>/dev/null || no_cgroup "cannot set $cgroup/$limit_file"
 echo "in $cgroup, limited to $(cat "$cgroup/$limit_file") bytes"
 
-failures=0
 # inside DECKS: plays DECKS decks in the cgroup; leaves its streams in $tmp.
 inside() {
   printf '%s\n' "$1" | sh -c 'echo $$ >"$1/cgroup.procs" && exec "$2"' - "$cgroup" "$game" \
@@ -52,18 +49,16 @@ inside() {
 
 inside 2000000; status=$?
 if [ $status -ne 1 ] || ! grep -q '^card-game: not enough memory for 2000000 decks' "$tmp/err"; then
-  echo "FAIL: 2000000 decks in 1 GiB: status $status, expected a refusal: $(cat "$tmp/err")"
-  failures=$((failures + 1))
+  fail "2000000 decks in 1 GiB: status $status, expected a refusal: $(cat "$tmp/err")"
 else
   echo "2000000 decks: $(cat "$tmp/err")"
 fi
 for decks in 200000 1000000; do
   inside $decks; status=$?
   if [ $status -ne 0 ] || [ -s "$tmp/err" ] || ! tail -n 2 "$tmp/out" | grep -qE '^(Player [12] won|Its a draw !!!)$'; then
-    echo "FAIL: $decks decks in 1 GiB: status $status: $(cat "$tmp/err")"
-    failures=$((failures + 1))
+    fail "$decks decks in 1 GiB: status $status: $(cat "$tmp/err")"
   else
     echo "$decks decks play in full"
   fi
 done
-exit $((failures > 0))
+finish "the limit of the cgroup holds"

@@ -5,12 +5,9 @@
 # the seeds deal games that shuffle the played cards back into the stock, some of them
 # more than once.
 # Usage: transcript_test.sh CARD_GAME CARD_GAME_PLAIN
-set -u
+. "$(dirname "$0")/../lib.sh"
 real=$1
 plain=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-failures=0
 reshuffled=0
 
 # compare DECKS [SEED]: plays the game with both programs.
@@ -22,8 +19,7 @@ compare() {
   printf '%s\n' "$decks" | "$plain" "$@" >"$tmp/plain"
   local plain_status=$?
   if [ "$real_status" -ne "$plain_status" ] || ! cmp -s "$tmp/real" "$tmp/plain"; then
-    echo "FAIL: $decks decks $*: the transcripts differ (status $real_status and $plain_status)"
-    failures=$((failures + 1))
+    fail "$decks decks $*: the transcripts differ (status $real_status and $plain_status)"
   fi
   grep -q 'Re-shuffle played cards' "$tmp/real" && reshuffled=$((reshuffled + 1))
 }
@@ -31,6 +27,5 @@ compare() {
 for decks in $(seq 1 60) 95 300 630 631 700 1000; do compare "$decks"; done
 for seed in $(seq 1 200) 4294967295; do compare 1 --seed "$seed"; done
 for seed in $(seq 1 40); do compare 3 --seed "$seed"; done
-[ "$reshuffled" -ge 20 ] || { echo "FAIL: only $reshuffled games re-shuffled"; failures=$((failures + 1)); }
-[ "$failures" -eq 0 ] && echo "every transcript matches, $reshuffled of them with a re-shuffle"
-exit $((failures > 0))
+[ "$reshuffled" -ge 20 ] || fail "only $reshuffled games re-shuffled"
+finish "every transcript matches, $reshuffled of them with a re-shuffle"

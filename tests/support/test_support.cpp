@@ -9,9 +9,6 @@
 #include <limits>
 #include <sstream>
 
-#include "game.h"
-#include "memory_limit.h"
-
 Card card_named(std::string_view text) {
   for (std::int32_t suit = 0; suit < kSuits; ++suit) {
     for (std::int32_t rank = 0; rank < kRanks; ++rank) {
@@ -74,14 +71,6 @@ std::unique_ptr<std::FILE, int (*)(std::FILE*)> input_of(std::string_view text) 
   return file;
 }
 
-RunResult run_program(std::string_view input) {
-  const auto in = input_of(input);
-  const Capture out;
-  const Capture err;
-  const int status = game_main(in.get(), out.file(), err.file());
-  return RunResult{status, out.text(), err.text()};
-}
-
 namespace {
 
 // Sets the soft address-space limit, keeping the hard one as it is; true when a read-back
@@ -108,11 +97,13 @@ bool address_space_limits_work() {
 }
 
 bool limit_address_space_to(std::uint64_t room) {
-  const std::optional<std::string> status = read_whole_file("/proc/self/status");
-  const std::optional<std::uint64_t> mapped =
-      status ? status_bytes(*status, "VmSize") : std::nullopt;
-  if (!mapped) return false;
-  return set_soft_address_space_limit(static_cast<rlim_t>(*mapped + room));
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("VmSize:")) continue;
+    const std::uint64_t mapped = std::stoull(line.substr(7)) * 1024;
+    return set_soft_address_space_limit(static_cast<rlim_t>(mapped + room));
+  }
+  return false;
 }
 
 std::string read_test_data(const std::string& name) {

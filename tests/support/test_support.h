@@ -49,9 +49,6 @@ struct RunResult {
   std::string err;
 };
 
-// Runs the whole program in this process with `input` as its standard input.
-RunResult run_program(std::string_view input);
-
 // Limits this process's address space to `room` bytes beyond what it has mapped now, or to
 // the hard limit if that is lower, which it leaves alone; false when that cannot be done.
 // For a child process of a death test.

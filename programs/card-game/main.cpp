@@ -1,7 +1,7 @@
 // card-game: the computer plays both sides of a card-matching game and prints it.
 #include <cstdio>
 
-#include "command_line.h"
+#include "program.h"
 
 int main(int argc, char** argv) {
   return card_game_main(argc, argv, stdin, stdout, stderr);

@@ -1,6 +1,6 @@
 // card-game-stats as a whole, in this process: its arguments, its outputs, and figures that
 // do not depend on the number of jobs.
-#include "stats.h"
+#include "program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "node_pool.h"  // for CARD_GAME_ASAN
 #include "test_support.h"
 
 namespace {
@@ -78,12 +79,7 @@ TEST(Stats, GivesTheSameFiguresWhateverTheNumberOfJobs) {
 TEST(Stats, WritesTheRowsOfTheGamesInSeedOrder) {
   const RunResult run = run_stats({"--seeds", "1-20", "--csv", "-", "--jobs", "3"});
   ASSERT_EQ(run.status, 0) << run.err;
-  // Read off the transcripts of `card-game --seed N` for one deck.
-  EXPECT_EQ(run.out,
-            "seed,winner,turns,reshuffles\n"
-            "1,1,13,0\n2,1,29,0\n3,2,82,0\n4,1,153,1\n5,1,17,0\n6,1,49,0\n7,2,14,0\n"
-            "8,1,33,0\n9,1,21,0\n10,2,82,0\n11,2,58,0\n12,2,42,0\n13,1,69,0\n14,1,45,0\n"
-            "15,2,214,2\n16,1,125,1\n17,2,62,0\n18,2,38,0\n19,2,38,0\n20,1,49,0\n");
+  EXPECT_EQ(run.out, read_test_data("first_twenty.csv"));
   EXPECT_EQ(run.err, "");
 }
 
@@ -321,6 +317,9 @@ TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
 }
 
 TEST(StatsDeathTest, SaysAReadCutShortIsAReadFailure) {
+#ifdef CARD_GAME_ASAN
+  GTEST_SKIP() << "AddressSanitizer stops the program when an allocation fails";
+#endif
   if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   const Folder folder;
   const std::string large = folder / "large.json";

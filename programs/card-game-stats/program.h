@@ -8,6 +8,8 @@
 
 #include "tally.h"
 
+inline constexpr const char* kProgram = "card-game-stats";
+
 // What the command line asks for.
 struct StatsCommand {
   enum class Action { run, merge, help, version, usage_error };

@@ -1,6 +1,6 @@
 // The memory a game needs, and the memory the process may take, worked out from tables of
 // the kernel's files and under a real limit.
-#include "memory_limit.h"
+#include "memory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <map>
 
-#include "shuffle.h"
 #include "test_support.h"
 
 namespace {
@@ -248,15 +247,6 @@ TEST(MemoryLimit, CpuQuotasCapTheProcessors) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(cgroup_cpu_quota(reader_of(c.files), c.folders), c.processors);
   }
-}
-
-TEST(MemoryLimit, ADeckCountNeedsItsCardsAndLittleMore) {
-  const std::uint64_t cards_alone = std::uint64_t{52'000'000} * sizeof(CardNode);
-  EXPECT_GE(deck_bytes(1'000'000), cards_alone);
-  EXPECT_LE(deck_bytes(1'000'000), cards_alone + 16 * kMiB);
-  EXPECT_LT(deck_bytes(1), 8 * kMiB);
-  EXPECT_GT(deck_bytes(1), pile_shuffle_table_bytes() + 52 * 16) << "the shuffle's table too";
-  EXPECT_LT(deck_bytes(1), deck_bytes(10));
 }
 
 }  // namespace

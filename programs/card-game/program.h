@@ -1,13 +1,14 @@
-// The command line of card-game, and the helpers for reading numbers off a command line.
+// card-game as a program: its command line, and its run from the prompt to the exit
+// status.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "game.h"
+
+inline constexpr const char* kProgram = "card-game";
 
 // What the command line asks for.
 struct GameCommand {
@@ -18,19 +19,15 @@ struct GameCommand {
 };
 
 // Reads card-game's arguments, argv[1] to argv[argc - 1]: `--seed N` or `--seed=N`,
-// `--help` and `--version`.
+// `--help` and `--version`, as getopt_long reads them.
 GameCommand parse_game_command(int argc, const char* const* argv);
+
+// Prompts on `out`, reads the deck count from `in`, plays the game from `seed` and returns
+// the exit status. Its own diagnostics go to `err`, one line each: memory that does not
+// suffice or runs out, and a failure to read `in` or to write `out`.
+int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed = kSeed);
 
 // The whole of card-game: acts on its arguments and returns the exit status, 2 for a
 // usage error.
 int card_game_main(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
                    std::FILE* err);
-
-// A whole decimal number from 0 to `max`, digits only; nullopt for anything else.
-std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max);
-
-// The value of option `name` at argv[at], given as `NAME=VALUE` or as `NAME VALUE`; in the
-// second form, `at` moves on to the value. Nullopt when argv[at] is not that option, and
-// an empty value when the value is missing.
-std::optional<std::string_view> option_value(std::string_view name, int argc,
-                                             const char* const* argv, int& at);

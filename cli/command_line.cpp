@@ -1,0 +1,108 @@
+// The command lines' shared reading and messages.
+#include "command_line.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
+                         const OptionHandler& on_option, const OperandHandler& on_operand) {
+  std::vector<option> table;
+  for (const LongOption& known : options) {
+    table.push_back({known.name, known.needs ? required_argument : no_argument, nullptr, 0});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  // getopt_long moves the operands behind the options, so it works on a copy of argv.
+  std::vector<char*> arguments;
+  for (int at = 0; at < argc; ++at) arguments.push_back(const_cast<char*>(argv[at]));
+  arguments.push_back(nullptr);
+
+  opterr = 0;  // its messages are ours to write
+  optind = 0;  // starts afresh, so that a process may read more than one command line
+  for (;;) {
+    int index = -1;
+    const int found = getopt_long(argc, arguments.data(), ":", table.data(), &index);
+    if (found == -1) break;
+    const std::string given = arguments[static_cast<std::size_t>(optind) - 1];
+    if (found == ':') {
+      const std::string name = given.substr(0, given.find('='));
+      for (const LongOption& known : options) {
+        if (name.size() > 2 && std::string_view(known.name).starts_with(name.substr(2)) &&
+            known.needs) {
+          return "option '--" + std::string(known.name) + "' needs " + known.needs;
+        }
+      }
+      return "option '" + name + "' needs a value";
+    }
+    if (found == '?') {
+      // An abbreviation that fits several options, or an option that takes no value given
+      // one, or no option at all.
+      const std::string name = given.substr(0, given.find('='));
+      std::vector<std::string> fits;
+      for (const LongOption& known : options) {
+        if (name.size() > 2 && name.starts_with("--") &&
+            std::string_view(known.name).starts_with(name.substr(2))) {
+          fits.push_back(std::string("--") + known.name);
+        }
+      }
+      if (fits.size() > 1) return "option '" + name + "' is ambiguous";
+      if (fits.size() == 1 && given.find('=') != std::string::npos) {
+        return "option '" + fits.front() + "' takes no value";
+      }
+      return "unrecognised argument '" + given + "'";
+    }
+    const auto option_index = static_cast<std::size_t>(index);
+    const char* value = optarg ? optarg : "";
+    if (options[option_index].needs && *value == '\0') {
+      return "option '--" + std::string(options[option_index].name) + "' needs " +
+             options[option_index].needs;
+    }
+    if (std::string why = on_option(option_index, value); !why.empty()) return why;
+    if (options[option_index].stops) return "";
+  }
+  for (int at = optind; at < argc; ++at) {
+    if (std::string why = on_operand(arguments[static_cast<std::size_t>(at)]); !why.empty()) {
+      return why;
+    }
+  }
+  return "";
+}
+
+std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc{} || stop != end || value > max) return std::nullopt;
+  return value;
+}
+
+std::uint64_t mebibytes_up(std::uint64_t bytes) {
+  constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
+  return bytes / kMebibyte + (bytes % kMebibyte != 0);
+}
+
+int fail(std::FILE* err, const char* program, const std::string& why) {
+  std::fprintf(err, "%s: %s\n", program, why.c_str());
+  return EXIT_FAILURE;
+}
+
+int usage_failure(std::FILE* err, const char* program, const std::string& why) {
+  std::fprintf(err, "%s: %s; see '%s --help'\n", program, why.c_str(), program);
+  return 2;
+}
+
+int print_text(std::FILE* out, std::FILE* err, const char* program, const std::string& text) {
+  std::fputs(text.c_str(), out);
+  if (std::fflush(out) != 0 || std::ferror(out)) {
+    return fail(err, program,
+                std::string("cannot write to standard output: ") + std::strerror(errno));
+  }
+  return EXIT_SUCCESS;
+}
+
+std::string version_text(const char* program) {
+  return std::string(program) + " " CARD_GAME_VERSION "\n";
+}

@@ -1,0 +1,53 @@
+// What the two programs' command lines share: options read with getopt_long, numbers read
+// off arguments, and the one style of their messages.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A long option: its name without the dashes, and what its value is called in messages
+// ("a number"), or null for an option that takes none. Reading stops after an option that
+// `stops`, such as --help.
+struct LongOption {
+  const char* name;
+  const char* needs;
+  bool stops = false;
+};
+
+// Called with the index of each option given, in `options`, and its value ("" for an option
+// without one); returns what is wrong with it, or an empty string.
+using OptionHandler = std::function<std::string(std::size_t option, std::string_view value)>;
+// Called with each argument that is no option; returns what is wrong with it, or "".
+using OperandHandler = std::function<std::string(std::string_view operand)>;
+
+// Reads argv[1] to argv[argc - 1] with getopt_long, as GNU programs do: "--name=value" and
+// "--name value", unambiguous abbreviations, and "--" ending the options. Returns the first
+// thing wrong, a handler's or getopt's, such as "unrecognised argument '-x'", or an empty
+// string.
+std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
+                         const OptionHandler& on_option, const OperandHandler& on_operand);
+
+// A whole decimal number from 0 to `max`, digits only; nullopt for anything else.
+std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max);
+
+// Bytes in whole mebibytes, rounded up: a need that reads true beside a limit that is
+// rounded down.
+std::uint64_t mebibytes_up(std::uint64_t bytes);
+
+// Says on `err`, as one line naming the program, why it fails; returns the failure status, 1.
+int fail(std::FILE* err, const char* program, const std::string& why);
+
+// Says on `err` what is wrong with the command line, pointing to --help; returns 2.
+int usage_failure(std::FILE* err, const char* program, const std::string& why);
+
+// Writes `text` to `out` and flushes it, as --help and --version do; returns 0, or 1 with a
+// message on `err` when it cannot be written.
+int print_text(std::FILE* out, std::FILE* err, const char* program, const std::string& text);
+
+// "NAME VERSION\n", what --version prints.
+std::string version_text(const char* program);

@@ -1,0 +1,73 @@
+// Reading options as GNU programs do, and the messages of a usage error.
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<LongOption> kOptions = {
+    {"decks", "a number"}, {"debug", nullptr}, {"json", "a file"}, {"help", nullptr, true}};
+
+// What reading `arguments` sees: each option as "name=value", then each operand, or the
+// error alone.
+std::string read(const std::vector<const char*>& given) {
+  std::vector<const char*> arguments = {"program"};
+  arguments.insert(arguments.end(), given.begin(), given.end());
+  std::string seen;
+  const std::string error = read_options(
+      static_cast<int>(arguments.size()), arguments.data(), kOptions,
+      [&seen](std::size_t option, std::string_view value) {
+        seen.append(kOptions[option].name).append("=").append(value).append(" ");
+        return std::string();
+      },
+      [&seen](std::string_view operand) {
+        if (operand == "bad") return std::string("operand 'bad' refused");
+        seen.append("[").append(operand).append("] ");
+        return std::string();
+      });
+  return error.empty() ? seen : error;
+}
+
+TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* seen;
+  } cases[] = {
+      {{"--decks=3", "--json", "out"}, "decks=3 json=out "},
+      {{"--dec", "4", "--j=x"}, "decks=4 json=x "},
+      {{"a", "--debug", "b"}, "debug= [a] [b] "},
+      {{"--decks", "2", "--", "--json", "-"}, "decks=2 [--json] [-] "},
+      {{"--help", "--bogus"}, "help= "},
+      {{"--de", "3"}, "option '--de' is ambiguous"},
+      {{"--decks"}, "option '--decks' needs a number"},
+      {{"--decks="}, "option '--decks' needs a number"},
+      {{"--json", ""}, "option '--json' needs a file"},
+      {{"--debug=1"}, "option '--debug' takes no value"},
+      {{"--bogus"}, "unrecognised argument '--bogus'"},
+      {{"-x"}, "unrecognised argument '-x'"},
+      {{"bad"}, "operand 'bad' refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seen);
+    EXPECT_EQ(read(c.arguments), c.seen);
+  }
+}
+
+TEST(CommandLine, ReadsWholeNumbersOnly) {
+  EXPECT_EQ(parse_number("0", 5), 0u);
+  EXPECT_EQ(parse_number("5", 5), 5u);
+  EXPECT_EQ(parse_number("18446744073709551615", UINT64_MAX), UINT64_MAX);
+  for (const char* text : {"6", "", "+1", "-1", " 1", "1x", "18446744073709551616"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parse_number(text, 5), std::nullopt);
+  }
+}
+
+TEST(CommandLine, RoundsMebibytesUp) {
+  EXPECT_EQ(mebibytes_up(0), 0u);
+  EXPECT_EQ(mebibytes_up(1), 1u);
+  EXPECT_EQ(mebibytes_up(std::uint64_t{1} << 20), 1u);
+  EXPECT_EQ(mebibytes_up((std::uint64_t{1} << 20) + 1), 2u);
+}
+
+}  // namespace

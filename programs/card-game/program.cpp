@@ -1,0 +1,134 @@
+// card-game's options, and the program's run from the prompt to the result.
+#include "program.h"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "command_line.h"
+#include "deck_count.h"
+#include "game_memory.h"
+#include "memory.h"
+#include "random.h"
+
+namespace {
+
+constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
+constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
+constexpr std::uint32_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
+
+std::string usage() {
+  return std::string("Usage: ") + kProgram +
+         " [--seed N]\n"
+         "Plays a card-matching game between Player 1 and Player 2, both played by the\n"
+         "computer, and prints the whole game. The number of 52-card decks to play with is\n"
+         "read from standard input.\n"
+         "\n"
+         "  --seed N     shuffle from seed N, from 0 to " +
+         std::to_string(kMostSeed) + ", instead of " + std::to_string(kSeed) +
+         "\n"
+         "  --help       print this help and exit\n"
+         "  --version    print the version and exit\n";
+}
+
+int fail_with(std::FILE* err, const std::string& why) {
+  return fail(err, kProgram, why);
+}
+
+std::string cannot_write() {
+  return std::string("cannot write the game to standard output: ") + std::strerror(errno);
+}
+
+// Everything from the prompt to the result; returns the exit status. A failure to write
+// `out` is left for the caller to find, unless it stops the game at the prompt.
+int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
+  constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
+  if (game_create(game) != 0) return fail_with(err, kOutOfMemory);
+  std::fputs(kPrompt, out);
+  if (std::fflush(out) != 0 || std::ferror(out)) return fail_with(err, cannot_write());
+  const std::int64_t decks = read_count(in);
+  if (std::ferror(in)) {
+    return fail_with(err, std::string("cannot read the number of decks: ") + std::strerror(errno));
+  }
+  if (decks < 1) {
+    std::fputs(kTooFew, out);
+    return EXIT_SUCCESS;
+  }
+  if (decks > kMaxDecks) {
+    std::fprintf(out, "Number of decks must be <= %" PRId32 "!!!!\n", kMaxDecks);
+    return EXIT_SUCCESS;
+  }
+  const std::uint64_t need = deck_bytes(decks);
+  if (const std::uint64_t limit = memory_available(); need > limit) {
+    return fail_with(err, "not enough memory for " + std::to_string(decks) + " decks: they need " +
+                              std::to_string(mebibytes_up(need)) + " MiB, and " +
+                              std::to_string(limit >> 20) + " MiB is the limit");
+  }
+  if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0 || game_play(game, out) != 0) {
+    return fail_with(err, kOutOfMemory);
+  }
+  return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+GameCommand parse_game_command(int argc, const char* const* argv) {
+  enum { kSeedOption, kHelp, kVersion };
+  const std::vector<LongOption> options = {
+      {"seed", "a number"}, {"help", nullptr, true}, {"version", nullptr, true}};
+  GameCommand command;
+  const std::string error = read_options(
+      argc, argv, options,
+      [&command](std::size_t option, std::string_view value) -> std::string {
+        if (option == kHelp || option == kVersion) {
+          command.action =
+              option == kHelp ? GameCommand::Action::help : GameCommand::Action::version;
+          return "";
+        }
+        const auto seed = parse_number(value, kMostSeed);
+        if (!seed) {
+          return "invalid seed '" + std::string(value) + "': it must be a whole number from 0 to " +
+                 std::to_string(kMostSeed);
+        }
+        command.seed = static_cast<std::uint32_t>(*seed);
+        return "";
+      },
+      [](std::string_view operand) {
+        return "unrecognised argument '" + std::string(operand) + "'";
+      });
+  if (!error.empty()) {
+    command.action = GameCommand::Action::usage_error;
+    command.error = error;
+  }
+  return command;
+}
+
+int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed) {
+  random_seed(seed);
+  Game game{};
+  const int status = run(in, out, err, game);
+  game_release(game);
+  if (status != EXIT_SUCCESS) return status;
+  if (std::fflush(out) != 0) return fail_with(err, cannot_write());
+  // An earlier write failed, and its reason is gone.
+  if (std::ferror(out)) return fail_with(err, "cannot write the game to standard output");
+  return status;
+}
+
+int card_game_main(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
+                   std::FILE* err) {
+  const GameCommand command = parse_game_command(argc, argv);
+  switch (command.action) {
+    case GameCommand::Action::usage_error:
+      return usage_failure(err, kProgram, command.error);
+    case GameCommand::Action::help:
+      return print_text(out, err, kProgram, usage());
+    case GameCommand::Action::version:
+      return print_text(out, err, kProgram, version_text(kProgram));
+    case GameCommand::Action::play:
+      break;
+  }
+  return game_main(in, out, err, command.seed);
+}

@@ -1,0 +1,240 @@
+// card-game's command line: what each argument does, and the statuses of the errors.
+#include "program.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "run_program.h"
+#include "test_support.h"
+
+namespace {
+
+constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
+constexpr const char* kBanner = "************** Re-shuffle played cards **************\n";
+
+// Runs card-game in this process with `arguments` and `input` on its standard input.
+RunResult run_with(const std::vector<const char*>& arguments, std::string_view input = "1\n") {
+  std::vector<const char*> argv = {"card-game"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  const auto in = input_of(input);
+  const Capture out;
+  const Capture err;
+  const int status =
+      card_game_main(static_cast<int>(argv.size()), argv.data(), in.get(), out.file(), err.file());
+  return RunResult{status, out.text(), err.text()};
+}
+
+TEST(CommandLine, PlaysTheGameOfTheSeedItIsGiven) {
+  const std::string one_deck = read_test_data("one_deck.txt");
+  EXPECT_EQ(run_with({}).out, one_deck);
+  EXPECT_EQ(run_with({"--seed", "11"}).out, one_deck);
+  EXPECT_EQ(run_with({"--seed=11"}).out, one_deck);
+
+  const RunResult other = run_with({"--seed=12"});
+  EXPECT_EQ(other.status, 0);
+  EXPECT_NE(other.out, one_deck);
+  EXPECT_EQ(run_with({"--seed", "12"}).out, other.out);
+  EXPECT_EQ(run_with({"--seed", "11", "--seed", "12"}).out, other.out) << "the last one counts";
+  for (const char* seed : {"0", "4294967295"}) {
+    SCOPED_TRACE(seed);
+    const RunResult run = run_with({"--seed", seed});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.ends_with(" won\n\n") || run.out.ends_with("draw !!!\n\n"));
+  }
+}
+
+TEST(CommandLine, PrintsHelpAndVersion) {
+  const RunResult help = run_with({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: card-game [--seed N]\n")) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(run_with({"--seed", "5", "--help"}).out, help.out);
+
+  const RunResult version = run_with({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "card-game " CARD_GAME_VERSION "\n");
+}
+
+TEST(CommandLine, RefusesWhatItDoesNotKnow) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* said;
+  } cases[] = {
+      {{"--seed"}, "option '--seed' needs a number"},
+      {{"--seed="}, "option '--seed' needs a number"},
+      {{"--seed", "4294967296"},
+       "invalid seed '4294967296': it must be a whole number from 0 to 4294967295"},
+      {{"--seed=-1"}, "invalid seed '-1': it must be a whole number from 0 to 4294967295"},
+      {{"--seed", "+3"}, "invalid seed '+3': it must be a whole number from 0 to 4294967295"},
+      {{"--seed", "12x"}, "invalid seed '12x': it must be a whole number from 0 to 4294967295"},
+      {{"--seed", " 12"}, "invalid seed ' 12': it must be a whole number from 0 to 4294967295"},
+      {{"--seeds=4"}, "unrecognised argument '--seeds=4'"},
+      {{"-h"}, "unrecognised argument '-h'"},
+      {{"3"}, "unrecognised argument '3'"},
+      {{"--seed", "1", ""}, "unrecognised argument ''"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const RunResult run = run_with(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("card-game: ") + c.said + "; see 'card-game --help'\n");
+  }
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(Program, PlaysTheOneDeckGame) {
+  const RunResult run = run_program("1\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  const std::string& out = run.out;
+  EXPECT_EQ(
+      out.rfind(std::string(kPrompt) + "Top card is Diamond-TwoPlayer 1 plays Diamond-King\n", 0),
+      0u);
+  for (const std::string player : {"Player 1 ", "Player 2 "}) {
+    SCOPED_TRACE(player);
+    EXPECT_EQ(occurrences(out, player + "plays ") + occurrences(out, player + "takes a card\n"),
+              29u);
+  }
+  EXPECT_EQ(out.find(kBanner), std::string::npos);
+  EXPECT_TRUE(out.ends_with("\nPlayer 2 won\n\n"));
+  // The players take turns, Player 1 first.
+  int turns = 0;
+  for (std::size_t at = 0; (at = out.find("Player ", at)) != std::string::npos; at += 7) {
+    const std::string rest = out.substr(at + 9, 6);
+    if (rest != "plays " && rest != "takes ") continue;
+    EXPECT_EQ(out[at + 7], turns % 2 == 0 ? '1' : '2') << "turn " << turns + 1;
+    ++turns;
+  }
+  EXPECT_EQ(turns, 58);
+  EXPECT_EQ(out, read_test_data("one_deck.txt"));
+}
+
+TEST(Program, RefusesACountOutsideTheRange) {
+  const std::string too_few = std::string(kPrompt) + "Number of decks must be >= 1!!!!\n";
+  const std::string too_many = std::string(kPrompt) + "Number of decks must be <= 41297762!!!!\n";
+  struct Case {
+    const char* input;
+    const std::string& printed;
+  } cases[] = {
+      {"0\n", too_few},
+      {"-2\n", too_few},
+      {"", too_few},
+      {"   \n", too_few},
+      {"abc\n", too_few},
+      {"+-5\n", too_few},
+      {"-99999999999999999999\n", too_few},
+      {"41297763\n", too_many},
+      {"99999999999999999999999999\n", too_many},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const RunResult run = run_program(c.input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.printed);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(Program, SaysWhyItFailsOnItsErrorStream) {
+  using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+  struct Case {
+    const char* name;
+    File in;
+    File out;
+    const char* printed;  // null when it cannot be read back
+    const char* said;
+    int next_input;  // the first character left to read
+  } cases[] = {
+      {"input that cannot be read", File(std::fopen("/", "r"), &std::fclose),
+       File(std::tmpfile(), &std::fclose), kPrompt,
+       "card-game: cannot read the number of decks: Is a directory\n", EOF},
+      // The prompt cannot be written, so the game stops before it reads the count.
+      {"output that cannot be written", input_of("2000000\n"),
+       File(std::fopen("/dev/full", "w"), &std::fclose), nullptr,
+       "card-game: cannot write the game to standard output: No space left on device\n", '2'},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.in && c.out);
+    const Capture err;
+    EXPECT_EQ(game_main(c.in.get(), c.out.get(), err.file()), 1);
+    EXPECT_EQ(err.text(), c.said);
+    if (c.printed) {
+      std::rewind(c.out.get());
+      std::string printed(200, '\0');
+      printed.resize(std::fread(printed.data(), 1, printed.size(), c.out.get()));
+      EXPECT_EQ(printed, c.printed);
+    }
+    EXPECT_EQ(std::fgetc(c.in.get()), c.next_input);
+  }
+}
+
+// Under an address-space limit of 100 MiB beyond what is mapped now, a million decks are
+// refused before any card is built, with figures that read true: their cards alone take
+// 52 million times 16 bytes, 793 MiB.
+[[noreturn]] void exit_refusing_a_million_decks() {
+  if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
+  const RunResult run = run_program("1000000\n");
+  std::fprintf(stderr, "status %d, stdout \"%s\", stderr \"%s\"", run.status, run.out.c_str(),
+               run.err.c_str());
+  const std::string said_before =
+      "card-game: not enough memory for 1000000 decks: they need 801 MiB, and ";
+  const std::string said_after = " MiB is the limit\n";
+  const std::string& said = run.err;
+  const bool said_so = said.starts_with(said_before) && said.ends_with(said_after);
+  const int limit_mib = said_so ? std::atoi(said.c_str() + said_before.size()) : 0;
+  std::exit(run.status == 1 && run.out == kPrompt && limit_mib >= 90 && limit_mib <= 100 ? 0 : 1);
+}
+
+TEST(ProgramDeathTest, RefusesDecksThatCannotFitBeforeBuildingThem) {
+  if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
+  EXPECT_EXIT(exit_refusing_a_million_decks(), testing::ExitedWithCode(0), "");
+}
+
+// A stream whose third write fails and whose other writes all succeed.
+struct FlakyOutput {
+  int writes = 0;
+  static ssize_t write(void* cookie, const char*, std::size_t size) {
+    auto* output = static_cast<FlakyOutput*>(cookie);
+    if (++output->writes == 3) {
+      errno = EIO;
+      return -1;
+    }
+    return static_cast<ssize_t>(size);
+  }
+};
+
+TEST(Program, ReportsAWriteThatFailedMidGameThoughTheLastOneWorked) {
+  FlakyOutput flaky;
+  std::FILE* out = fopencookie(&flaky, "w", {nullptr, &FlakyOutput::write, nullptr, nullptr});
+  ASSERT_NE(out, nullptr);
+  char buffer[64];
+  std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
+  const auto in = input_of("1\n");
+  const Capture err;
+  EXPECT_EQ(game_main(in.get(), out, err.file()), 1);
+  EXPECT_GT(flaky.writes, 3) << "the game went on writing";
+  std::fclose(out);
+  EXPECT_EQ(err.text(), "card-game: cannot write the game to standard output\n");
+}
+
+TEST(Program, ReadsTheCountUpToItsFirstOtherCharacter) {
+  for (const char* input : {"2abc", " +2\n", "2"}) {
+    SCOPED_TRACE(input);
+    const RunResult run = run_program(input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, run_program("2\n").out);
+  }
+}
+
+}  // namespace

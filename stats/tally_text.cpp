@@ -1,0 +1,123 @@
+// The summary of a tally for a person.
+#include "tally_text.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+// printf into a std::string.
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* pattern, ...) {
+  va_list arguments;
+  va_start(arguments, pattern);
+  va_list again;
+  va_copy(again, arguments);
+  const int size = std::vsnprintf(nullptr, 0, pattern, arguments);
+  va_end(arguments);
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  std::vsnprintf(text.data(), text.size(), pattern, again);
+  va_end(again);
+  text.pop_back();
+  return text;
+}
+
+double share_of(std::uint64_t count, std::uint64_t games) {
+  return games == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(games);
+}
+
+std::string percent(double share) {
+  return format("%6.2f%%", 100.0 * share);
+}
+
+// The histogram of game length: up to kBars bars of equal width from the shortest game to
+// the 99th percentile, and one bar for the longer games.
+std::string length_histogram(const Tally& tally) {
+  constexpr std::uint64_t kBars = 12;
+  constexpr double kWidest = 40.0;
+  const std::uint64_t shortest = tally.turn_counts.begin()->first;
+  const std::uint64_t top = turn_percentile(tally, 0.99);
+  // Worked out so that no sum passes the largest number, whatever turns a summary holds.
+  const std::uint64_t width = (top - shortest) / kBars + 1;
+  const std::uint64_t equal_bars = (top - shortest) / width + 1;
+  struct Bar {
+    std::string label;
+    std::uint64_t games;
+  };
+  std::vector<Bar> bars;
+  const auto last_of = [width](std::uint64_t from) {  // stops at the largest number
+    return from + std::min(width - 1, UINT64_MAX - from);
+  };
+  for (std::uint64_t bar = 0; bar < equal_bars; ++bar) {
+    const std::uint64_t from = shortest + bar * width;
+    bars.push_back({format("%7" PRIu64 "-%-7" PRIu64, from, last_of(from)), 0});
+  }
+  const std::uint64_t last_to = last_of(shortest + (equal_bars - 1) * width);  // >= top
+  if (last_to < tally.turn_max) {
+    bars.push_back({format("%7" PRIu64 " or more", last_to + 1), 0});
+  }
+  for (const auto& [turns, games] : tally.turn_counts) {
+    const std::uint64_t bar = std::min<std::uint64_t>((turns - shortest) / width, bars.size() - 1);
+    bars[static_cast<std::size_t>(bar)].games += games;
+  }
+  std::uint64_t most = 0;
+  for (const Bar& bar : bars) most = std::max(most, bar.games);
+
+  std::string text = "Game length, in turns:\n";
+  for (const Bar& bar : bars) {
+    // A bar that holds games shows at least one mark.
+    const auto length = std::max<std::size_t>(
+        bar.games > 0, static_cast<std::size_t>(std::lround(
+                           kWidest * static_cast<double>(bar.games) / static_cast<double>(most))));
+    text += format("  %s |%-40s %s\n", bar.label.c_str(), std::string(length, '#').c_str(),
+                   grouped(bar.games).c_str());
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string grouped(std::uint64_t value) {
+  const std::string digits = std::to_string(value);
+  std::string text;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+    text += digits[at];
+  }
+  return text;
+}
+
+std::string tally_summary(const Tally& tally) {
+  std::string seeds;
+  for (const SeedRange& range : tally.seeds) {
+    seeds += (seeds.empty() ? "" : ", ") + std::to_string(range.first) +
+             (range.first == range.last ? "" : " to " + std::to_string(range.last));
+  }
+  std::string text =
+      format("%s game%s of %" PRId32 " deck%s, seeds %s\n\n", grouped(tally.games).c_str(),
+             tally.games == 1 ? "" : "s", tally.decks, tally.decks == 1 ? "" : "s", seeds.c_str());
+  if (tally.games == 0) return text;
+
+  text += "                     games     share   95% interval\n";
+  const std::pair<const char*, std::uint64_t> results[] = {
+      {"Player 1 wins", tally.wins[0]}, {"Player 2 wins", tally.wins[1]}, {"Draws", tally.draws}};
+  for (const auto& [name, count] : results) {
+    const Interval interval = wilson_interval(count, tally.games);
+    text += format("  %-14s %11s   %s   %s to %s\n", name, grouped(count).c_str(),
+                   percent(share_of(count, tally.games)).c_str(), percent(interval.low).c_str(),
+                   percent(interval.high).c_str());
+  }
+  text += format("\nTurns: mean %.2f, median %" PRIu64 ", 99th percentile %" PRIu64
+                 ", longest %" PRIu64 " (seed %" PRIu32 ")\n",
+                 static_cast<double>(tally.turn_sum) / static_cast<double>(tally.games),
+                 turn_percentile(tally, 0.5), turn_percentile(tally, 0.99), tally.turn_max,
+                 tally.max_seed);
+  text += format("Re-shuffles: %s of the games re-shuffled (%.2f%%), %s re-shuffle%s in all\n\n",
+                 grouped(tally.reshuffled_games).c_str(),
+                 100.0 * share_of(tally.reshuffled_games, tally.games),
+                 grouped(tally.reshuffles).c_str(), tally.reshuffles == 1 ? "" : "s");
+  return text + length_histogram(tally);
+}
