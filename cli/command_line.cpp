@@ -11,8 +11,11 @@
 std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
                          const OptionHandler& on_option, const OperandHandler& on_operand) {
   std::vector<option> table;
-  for (const LongOption& known : options) {
-    table.push_back({known.name, known.needs ? required_argument : no_argument, nullptr, 0});
+  // Each option gets a value of its own: getopt_long takes an abbreviation of several
+  // options that look alike (the same value, the same argument) for the first of them.
+  for (std::size_t at = 0; at < options.size(); ++at) {
+    table.push_back({options[at].name, options[at].needs ? required_argument : no_argument, nullptr,
+                     static_cast<int>(at) + 1});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   // getopt_long moves the operands behind the options, so it works on a copy of argv.

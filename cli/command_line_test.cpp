@@ -5,8 +5,11 @@
 
 namespace {
 
-const std::vector<LongOption> kOptions = {
-    {"decks", "a number"}, {"debug", nullptr}, {"json", "a file"}, {"help", nullptr, true}};
+const std::vector<LongOption> kOptions = {{"decks", "a number"},
+                                          {"debug", nullptr},
+                                          {"json", "a file"},
+                                          {"json2", "a file"},
+                                          {"help", nullptr, true}};
 
 // What reading `arguments` sees: each option as "name=value", then each operand, or the
 // error alone.
@@ -34,11 +37,13 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
     const char* seen;
   } cases[] = {
       {{"--decks=3", "--json", "out"}, "decks=3 json=out "},
-      {{"--dec", "4", "--j=x"}, "decks=4 json=x "},
+      {{"--dec", "4", "--json2=x"}, "decks=4 json2=x "},
       {{"a", "--debug", "b"}, "debug= [a] [b] "},
       {{"--decks", "2", "--", "--json", "-"}, "decks=2 [--json] [-] "},
       {{"--help", "--bogus"}, "help= "},
       {{"--de", "3"}, "option '--de' is ambiguous"},
+      {{"--js", "x"}, "option '--js' is ambiguous"},
+      {{"--json", "x"}, "json=x "},
       {{"--decks"}, "option '--decks' needs a number"},
       {{"--decks="}, "option '--decks' needs a number"},
       {{"--json", ""}, "option '--json' needs a file"},

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <new>
+#include <vector>
 
 #include "shuffle.h"
 
@@ -25,6 +27,31 @@ bool matches(Card card, Card top) {
   return pile_push(card.suit, card.rank, to);
 }
 
+// Finds the match that a rule other than the first chooses, leaving in `before` the node
+// before it, or the hand's last node when nothing matches. Returns 0, 1 when memory runs
+// out, or 2 when a person stops the game.
+int choose_match(int player, PlayerRule& rule, CardPile* hand, Card top, CardNode*& before) {
+  thread_local std::vector<Card> cards;         // the matching cards, in hand order
+  thread_local std::vector<CardNode*> befores;  // the node before each of them
+  cards.clear();
+  befores.clear();
+  try {
+    for (CardNode* node = hand->head; node_next(node); node = node_next(node)) {
+      if (!matches(node_card(node_next(node)), top)) continue;
+      cards.push_back(node_card(node_next(node)));
+      befores.push_back(node);
+    }
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  while (node_next(before)) before = node_next(before);
+  if (cards.empty()) return 0;
+  const std::int32_t chosen = strategy_choose(player, rule, hand, top, cards);
+  if (chosen < 1 || chosen > static_cast<std::int32_t>(cards.size())) return 2;
+  before = befores[static_cast<std::size_t>(chosen - 1)];
+  return 0;
+}
+
 // Shuffles the played cards under the top card back into the empty stock.
 [[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
   if (out) std::fputs(kReshuffle, out);
@@ -44,7 +71,13 @@ void print_result(const Game& game, std::FILE* out) {
 }  // namespace
 
 int game_create(Game& game) {
-  game = Game{pile_create(), pile_create(), pile_create(), pile_create(), Card{}, 0, 0};
+  // The players' rules stay as they were set.
+  game.stock = pile_create();
+  game.played = pile_create();
+  game.hand1 = pile_create();
+  game.hand2 = pile_create();
+  game.top = Card{};
+  game.turns = game.reshuffles = 0;
   if (game.stock && game.played && game.hand1 && game.hand2) return 0;
   game_release(game);
   return 1;
@@ -83,10 +116,15 @@ CardPile* game_hand(int player, const Game& game) {
 
 int player_turn(int player, Game& game, std::FILE* out) {
   CardPile* hand = game_hand(player, game);
-  // The node before the first match, so that the match is unlinked without a second walk.
+  PlayerRule& rule = game.rules[player - 1];
+  // The node before the match to play, so that the match is unlinked without a second walk.
   CardNode* before = hand->head;
-  while (node_next(before) && !matches(node_card(node_next(before)), game.top)) {
-    before = node_next(before);
+  if (rule.strategy == Strategy::first) {
+    while (node_next(before) && !matches(node_card(node_next(before)), game.top)) {
+      before = node_next(before);
+    }
+  } else if (const int chosen = choose_match(player, rule, hand, game.top, before); chosen != 0) {
+    return chosen;
   }
 
   if (node_next(before)) {
@@ -114,7 +152,9 @@ int player_turn(int player, Game& game, std::FILE* out) {
 }
 
 Turn game_turn(int player, Game& game, std::FILE* out) {
-  if (player_turn(player, game, out) != 0) return Turn::out_of_memory;
+  if (const int status = player_turn(player, game, out); status != 0) {
+    return status == 2 ? Turn::stopped : Turn::out_of_memory;
+  }
   ++game.turns;
   if (pile_empty(game_hand(player, game))) return Turn::game_over;
   if (pile_empty(game.stock)) {
@@ -131,6 +171,7 @@ int game_play(Game& game, std::FILE* out) {
       turn = game_turn(player, game, out);
     }
     if (turn == Turn::out_of_memory) return 1;
+    if (turn == Turn::stopped) return 2;
   }
   if (out) print_result(game, out);
   return 0;
@@ -144,6 +185,7 @@ int game_winner(const Game& game) {
 
 int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game, GameOutcome& outcome) {
   random_seed(seed);
+  for (const int player : {1, 2}) player_rule_seed(seed, player, game.rules[player - 1]);
   const int status = game_deal(decks, game, nullptr) != 0 || game_play(game, nullptr) != 0;
   outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
   game_clear(game);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "card_pile.h"
+#include "strategy.h"
 
 inline constexpr std::uint32_t kSeed = 11;
 inline constexpr std::int32_t kHandSize = 7;
@@ -20,6 +21,7 @@ struct Game {
   Card top;                     // the card to match; always the front card of `played`
   std::int64_t turns = 0;       // turns played so far
   std::int64_t reshuffles = 0;  // times the played cards went back into the stock
+  PlayerRule rules[2] = {};     // how Player 1 and Player 2 choose among matching cards
 };
 
 // What a game came to.
@@ -32,10 +34,10 @@ struct GameOutcome {
 };
 
 // Where a turn leaves the game.
-enum class Turn { next_player, game_over, out_of_memory };
+enum class Turn { next_player, game_over, out_of_memory, stopped };
 
-// Creates the four empty piles. Returns 0, or 1 with every pile released when memory runs
-// out.
+// Creates the four empty piles, leaving the players' rules as they are. Returns 0, or 1
+// with every pile released when memory runs out.
 [[nodiscard]] int game_create(Game& game);
 
 // Empties the piles, releasing every card, and sets the counts back to 0: the game is as
@@ -54,10 +56,11 @@ void game_release(Game& game);
 // The hand of player 1 or 2.
 CardPile* game_hand(int player, const Game& game);
 
-// One turn: the player plays the first card of their hand that matches the top card by
-// suit or rank, or else takes the stock's front card into the hand and lists the hand.
-// Prints one line for a card played, two for a card taken. The stock must not be empty.
-// Returns 0, or 1 when memory runs out.
+// One turn: the player plays a card of their hand that matches the top card by suit or
+// rank, the one their rule chooses (the first, by the game's rule), or else takes the
+// stock's front card into the hand and lists the hand. Prints one line for a card played,
+// two for a card taken. The stock must not be empty. Returns 0, 1 when memory runs out, or
+// 2 when a person stops the game.
 [[nodiscard]] int player_turn(int player, Game& game, std::FILE* out);
 
 // A turn followed by its after-turn test: the game is over when the player's hand is
@@ -67,14 +70,15 @@ CardPile* game_hand(int player, const Game& game);
 [[nodiscard]] Turn game_turn(int player, Game& game, std::FILE* out);
 
 // Plays turns from the given state, Player 1 first, until the game is over, then prints
-// the result. Returns 0, or 1 when memory runs out, with no result printed.
+// the result. Returns 0, or with no result printed, 1 when memory runs out or 2 when a
+// person stops the game.
 [[nodiscard]] int game_play(Game& game, std::FILE* out);
 
 // Who won a game that is over: 1 or 2 for the player whose hand is empty, else 0 for a draw.
 int game_winner(const Game& game);
 
-// Seeds the generator with `seed`, then deals and plays the game of `decks` decks on the
-// empty piles of `game` without printing it, records what it came to in `outcome`, and
-// empties the piles again. Returns 0, or 1 when memory runs out.
+// Seeds the generator with `seed`, and the players' rules from it, then deals and plays the game of
+// `decks` decks on the empty piles of `game` without printing it, records what it came to in
+// `outcome`, and empties the piles again. Returns 0, or 1 when memory runs out.
 [[nodiscard]] int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game,
                                     GameOutcome& outcome);

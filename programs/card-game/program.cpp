@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "deck_count.h"
 #include "game_memory.h"
+#include "human.h"
 #include "memory.h"
 #include "random.h"
 
@@ -20,17 +21,25 @@ constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
 constexpr std::uint32_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
 
 std::string usage() {
-  return std::string("Usage: ") + kProgram +
-         " [--seed N]\n"
-         "Plays a card-matching game between Player 1 and Player 2, both played by the\n"
-         "computer, and prints the whole game. The number of 52-card decks to play with is\n"
-         "read from standard input.\n"
-         "\n"
-         "  --seed N     shuffle from seed N, from 0 to " +
-         std::to_string(kMostSeed) + ", instead of " + std::to_string(kSeed) +
-         "\n"
-         "  --help       print this help and exit\n"
-         "  --version    print the version and exit\n";
+  std::string text = std::string("Usage: ") + kProgram +
+                     " [--seed N] [--player1 S] [--player2 S]\n"
+                     "Plays a card-matching game between Player 1 and Player 2, both played by "
+                     "the\ncomputer unless a person takes a seat, and prints the whole game. The "
+                     "number of\n52-card decks to play with is read from standard input.\n"
+                     "\n"
+                     "  --seed N      shuffle from seed N, from 0 to " +
+                     std::to_string(kMostSeed) + ", instead of " + std::to_string(kSeed) +
+                     "\n"
+                     "  --player1 S   how Player 1 chooses among matching cards (default first)\n"
+                     "  --player2 S   how Player 2 chooses (default first)\n"
+                     "  --help        print this help and exit\n"
+                     "  --version     print the version and exit\n"
+                     "\nS is one of:\n";
+  for (const StrategyInfo& info : strategy_list()) {
+    text.append("  ").append(info.name);
+    text.append(10 - std::string_view(info.name).size(), ' ').append(info.description).append("\n");
+  }
+  return text + "  human     is a person, asked before each turn with a matching card\n";
 }
 
 int fail_with(std::FILE* err, const std::string& why) {
@@ -43,8 +52,20 @@ std::string cannot_write() {
 
 // Everything from the prompt to the result; returns the exit status. A failure to write
 // `out` is left for the caller to find, unless it stops the game at the prompt.
-int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
+int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const Players& players,
+        Game& game) {
   constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
+  std::string stopped;  // why a human's game ended early
+  bool human = false;
+  for (const int player : {1, 2}) {
+    PlayerRule& rule = game.rules[player - 1];
+    rule.strategy = players[static_cast<std::size_t>(player - 1)];
+    player_rule_seed(seed, player, rule);
+    if (rule.strategy == Strategy::person) {
+      rule.chooser = human_chooser(in, out, game, stopped);
+      human = true;
+    }
+  }
   if (game_create(game) != 0) return fail_with(err, kOutOfMemory);
   std::fputs(kPrompt, out);
   if (std::fflush(out) != 0 || std::ferror(out)) return fail_with(err, cannot_write());
@@ -66,18 +87,29 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, Game& game) {
                               std::to_string(mebibytes_up(need)) + " MiB, and " +
                               std::to_string(limit >> 20) + " MiB is the limit");
   }
-  if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0 || game_play(game, out) != 0) {
+  if (human) skip_rest_of_line(in);
+  if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0) {
     return fail_with(err, kOutOfMemory);
   }
-  return EXIT_SUCCESS;
+  switch (game_play(game, out)) {
+    case 0:
+      return EXIT_SUCCESS;
+    case 2:
+      return fail_with(err, stopped);
+    default:
+      return fail_with(err, kOutOfMemory);
+  }
 }
 
 }  // namespace
 
 GameCommand parse_game_command(int argc, const char* const* argv) {
-  enum { kSeedOption, kHelp, kVersion };
-  const std::vector<LongOption> options = {
-      {"seed", "a number"}, {"help", nullptr, true}, {"version", nullptr, true}};
+  enum { kSeedOption, kPlayer1, kPlayer2, kHelp, kVersion };
+  const std::vector<LongOption> options = {{"seed", "a number"},
+                                           {"player1", "a strategy"},
+                                           {"player2", "a strategy"},
+                                           {"help", nullptr, true},
+                                           {"version", nullptr, true}};
   GameCommand command;
   const std::string error = read_options(
       argc, argv, options,
@@ -85,6 +117,18 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
         if (option == kHelp || option == kVersion) {
           command.action =
               option == kHelp ? GameCommand::Action::help : GameCommand::Action::version;
+          return "";
+        }
+        if (option == kPlayer1 || option == kPlayer2) {
+          const auto strategy = value == "human" ? Strategy::person : strategy_named(value);
+          if (!strategy) {
+            std::string names;
+            for (const StrategyInfo& info : strategy_list()) names.append(info.name).append(", ");
+            std::string said = "invalid strategy '";
+            said.append(value).append("': it must be one of ").append(names).append("human");
+            return said;
+          }
+          command.players[option == kPlayer1 ? 0 : 1] = *strategy;
           return "";
         }
         const auto seed = parse_number(value, kMostSeed);
@@ -105,10 +149,11 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
   return command;
 }
 
-int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed) {
+int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
+              const Players& players) {
   random_seed(seed);
   Game game{};
-  const int status = run(in, out, err, game);
+  const int status = run(in, out, err, seed, players, game);
   game_release(game);
   if (status != EXIT_SUCCESS) return status;
   if (std::fflush(out) != 0) return fail_with(err, cannot_write());
@@ -130,5 +175,5 @@ int card_game_main(int argc, const char* const* argv, std::FILE* in, std::FILE* 
     case GameCommand::Action::play:
       break;
   }
-  return game_main(in, out, err, command.seed);
+  return game_main(in, out, err, command.seed, command.players);
 }

@@ -2,6 +2,7 @@
 // status.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -10,22 +11,28 @@
 
 inline constexpr const char* kProgram = "card-game";
 
+// How Player 1 and Player 2 choose among matching cards: Strategy::person is a human.
+using Players = std::array<Strategy, 2>;
+
 // What the command line asks for.
 struct GameCommand {
   enum class Action { play, help, version, usage_error };
   Action action = Action::play;
   std::uint32_t seed = kSeed;  // the generator's seed, for play
+  Players players{};           // how Player 1 and Player 2 choose; person for a human
   std::string error;           // what is wrong, naming the argument, for usage_error
 };
 
 // Reads card-game's arguments, argv[1] to argv[argc - 1]: `--seed N` or `--seed=N`,
-// `--help` and `--version`, as getopt_long reads them.
+// `--player1 S` and `--player2 S`, `--help` and `--version`, as getopt_long reads them.
 GameCommand parse_game_command(int argc, const char* const* argv);
 
 // Prompts on `out`, reads the deck count from `in`, plays the game from `seed` and returns
-// the exit status. Its own diagnostics go to `err`, one line each: memory that does not
-// suffice or runs out, and a failure to read `in` or to write `out`.
-int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed = kSeed);
+// the exit status. A human player is asked on `out` and answers on `in`. Its own
+// diagnostics go to `err`, one line each: memory that does not suffice or runs out, a
+// failure to read `in` or to write `out`, and a human's input that ends.
+int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed = kSeed,
+              const Players& players = {});
 
 // The whole of card-game: acts on its arguments and returns the exit status, 2 for a
 // usage error.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <vector>
 
 #include "run_program.h"
@@ -47,7 +48,8 @@ TEST(CommandLine, PlaysTheGameOfTheSeedItIsGiven) {
 TEST(CommandLine, PrintsHelpAndVersion) {
   const RunResult help = run_with({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: card-game [--seed N]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: card-game [--seed N] [--player1 S] [--player2 S]\n"))
+      << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(run_with({"--seed", "5", "--help"}).out, help.out);
@@ -55,6 +57,54 @@ TEST(CommandLine, PrintsHelpAndVersion) {
   const RunResult version = run_with({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "card-game " CARD_GAME_VERSION "\n");
+}
+
+// The game with its questions to a person taken out: what the transcript alone says. The
+// first question of a game also closes the line that the deal leaves open.
+std::string without_questions(const std::string& played) {
+  static const std::regex kQuestion(
+      "\\nPlayer [12], the top card is [^\\n]*\\nYou can play:[^\\n]*\\n"
+      "(Which card do you play\\? \\[1-[0-9]+, Enter for 1\\] \\n"
+      "('[^\\n]*' is not one of the cards: answer a number from 1 to [0-9]+\\.\\n)?)+");
+  static const std::regex kClosedTopLine("(Top card is [A-Za-z]+-[A-Za-z]+)\\n");
+  return std::regex_replace(std::regex_replace(played, kQuestion, ""), kClosedTopLine, "$1");
+}
+
+TEST(Human, EnterEveryTimePlaysTheGameOfTheRule) {
+  const std::string enters(200, '\n');
+  for (const char* seat : {"--player1", "--player2"}) {
+    SCOPED_TRACE(seat);
+    const RunResult run = run_with({seat, "human"}, "1\n" + enters);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Which card do you play? [1-3, Enter for 1] \n"), std::string::npos);
+    EXPECT_EQ(without_questions(run.out), read_test_data("one_deck.txt"));
+  }
+  const RunResult both =
+      run_with({"--player1=human", "--player2=human", "--seed=5"}, "1\n" + std::string(400, '\n'));
+  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(without_questions(both.out), run_with({"--seed=5"}).out);
+}
+
+TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
+  // The first question of the one-deck game offers three cards.
+  const RunResult run =
+      run_with({"--player1", "human"}, "1\nx\n4\n0\n3\n" + std::string(200, '\n'));
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* answer : {"'x'", "'4'", "'0'"}) {
+    EXPECT_NE(run.out.find(std::string(answer) +
+                           " is not one of the cards: answer a number from 1 to 3.\n"),
+              std::string::npos)
+        << answer;
+  }
+  EXPECT_NE(run.out.find("Player 1 plays Heart-Two\n"), std::string::npos) << "the third match";
+  EXPECT_NE(without_questions(run.out), read_test_data("one_deck.txt"));
+}
+
+TEST(Human, StopsWhenTheInputEnds) {
+  const RunResult run = run_with({"--player2", "human"}, "1\n\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "card-game: no answer: the input ended\n");
+  EXPECT_EQ(run.out.find(" won\n"), std::string::npos);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
@@ -71,6 +121,10 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {{"--seed", "12x"}, "invalid seed '12x': it must be a whole number from 0 to 4294967295"},
       {{"--seed", " 12"}, "invalid seed ' 12': it must be a whole number from 0 to 4294967295"},
       {{"--seeds=4"}, "unrecognised argument '--seeds=4'"},
+      {{"--player1", "best"},
+       "invalid strategy 'best': it must be one of first, last, random, longest, steer, human"},
+      {{"--player2"}, "option '--player2' needs a strategy"},
+      {{"--player"}, "option '--player' is ambiguous"},
       {{"-h"}, "unrecognised argument '-h'"},
       {{"3"}, "unrecognised argument '3'"},
       {{"--seed", "1", ""}, "unrecognised argument ''"},

@@ -1,0 +1,18 @@
+// A person at the table: the questions on standard output, the answers from standard input.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "game.h"
+
+// A chooser that shows the top card and the hand, numbers the matching cards from 1 in
+// hand order, and asks which to play: Enter alone or 1 plays the first, k the k-th, and
+// any other answer is refused with the reason and asked again. At the end of `in`, or when
+// it cannot be read, it stops the game and leaves the reason in `stopped`. `game` is the
+// game it plays in, whose first question starts on a line of its own.
+Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::string& stopped);
+
+// Reads what is left of the line the deck count was typed on, so that the first answer is
+// read from the next line.
+void skip_rest_of_line(std::FILE* in);
