@@ -33,7 +33,7 @@ class Run {
         csv_(csv),
         chunk_games_(chunk_games(plan.seeds.size(), plan.jobs)),
         chunks_((plan.seeds.size() + chunk_games_ - 1) / chunk_games_) {
-    total_.decks = plan.decks;
+    total_ = empty_tally();
   }
 
   RunReport play(const Progress& progress, const ThreadStart& start) {
@@ -77,6 +77,16 @@ class Run {
   }
 
  private:
+  // A tally of no game yet, of the plan's decks, players and comparison.
+  Tally empty_tally() const {
+    Tally tally;
+    tally.decks = plan_.decks;
+    tally.players[0] = plan_.players[0];
+    tally.players[1] = plan_.players[1];
+    if (plan_.compare_with) tally.compare = Comparison{plan_.players[0], *plan_.compare_with};
+    return tally;
+  }
+
   void add_running(int jobs) {
     const std::lock_guard lock(mutex_);
     running_ = static_cast<unsigned>(static_cast<int>(running_) + jobs);
@@ -84,9 +94,9 @@ class Run {
 
   // One job: claims chunks until none is left, playing their games on one set of piles.
   void work() {
-    Tally tally;
-    tally.decks = plan_.decks;
+    Tally tally = empty_tally();
     Game game{};
+    game.rules[1].strategy = plan_.players[1];
     try {
       if (game_create(game) != 0) {
         stop("out of memory");
@@ -125,17 +135,30 @@ class Run {
   bool play_chunk(std::uint64_t chunk, Game& game, Tally& tally) {
     const std::uint64_t first = plan_.seeds.first + chunk * chunk_games_;
     const std::uint64_t last = std::min<std::uint64_t>(first + chunk_games_ - 1, plan_.seeds.last);
-    std::vector<GameOutcome> rows;
-    if (csv_) rows.reserve(static_cast<std::size_t>(last - first + 1));
+    std::vector<GameOutcome> rows;  // one for each game; two for each deal of a comparison
+    if (csv_)
+      rows.reserve(static_cast<std::size_t>(last - first + 1) * (plan_.compare_with ? 2 : 1));
     for (std::uint64_t seed = first; seed <= last; ++seed) {
-      GameOutcome outcome{};
       const auto seed32 = static_cast<std::uint32_t>(seed);
+      GameOutcome outcome{};
+      game.rules[0].strategy = plan_.players[0];
       if (game_play_quietly(plan_.decks, seed32, game, outcome) != 0) {
         stop("out of memory at seed " + std::to_string(seed));
         return false;
       }
       tally_add(seed32, outcome, tally);
       if (csv_) rows.push_back(outcome);
+      if (plan_.compare_with) {
+        // The same deal again, Player 1 on the other strategy.
+        GameOutcome other{};
+        game.rules[0].strategy = *plan_.compare_with;
+        if (game_play_quietly(plan_.decks, seed32, game, other) != 0) {
+          stop("out of memory at seed " + std::to_string(seed));
+          return false;
+        }
+        comparison_add(outcome.winner == 1, other.winner == 1, *tally.compare);
+        if (csv_) rows.push_back(other);
+      }
     }
     const std::lock_guard lock(mutex_);
     games_done_ += last - first + 1;
@@ -183,9 +206,14 @@ class Run {
   bool write_rows(std::uint64_t chunk, const std::vector<GameOutcome>& rows) {
     errno = 0;
     std::uint64_t seed = plan_.seeds.first + chunk * chunk_games_;
-    for (const GameOutcome& row : rows) {
-      std::fprintf(csv_, "%" PRIu64 ",%d,%" PRId64 ",%" PRId64 "\n", seed++, row.winner, row.turns,
-                   row.reshuffles);
+    const std::size_t per_seed = plan_.compare_with ? 2 : 1;
+    for (std::size_t at = 0; at < rows.size(); at += per_seed, ++seed) {
+      std::fprintf(csv_, "%" PRIu64, seed);
+      for (std::size_t game = at; game < at + per_seed; ++game) {
+        std::fprintf(csv_, ",%d,%" PRId64 ",%" PRId64, rows[game].winner, rows[game].turns,
+                     rows[game].reshuffles);
+      }
+      std::fputc('\n', csv_);
     }
     return !std::ferror(csv_);
   }
@@ -220,6 +248,11 @@ std::thread start_thread(std::function<void()> job) {
 
 RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
                    const ThreadStart& start) {
-  if (csv) std::fputs("seed,winner,turns,reshuffles\n", csv);
+  if (csv) {
+    std::fputs(plan.compare_with
+                   ? "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b\n"
+                   : "seed,winner,turns,reshuffles\n",
+               csv);
+  }
   return Run(plan, csv).play(progress, start);
 }

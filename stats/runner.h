@@ -13,7 +13,10 @@
 struct RunPlan {
   std::int32_t decks;  // from 1 to kMaxDecks
   SeedRange seeds;
-  unsigned jobs;  // threads that play, at least 1
+  unsigned jobs;                                             // threads that play, at least 1
+  Strategy players[2] = {Strategy::first, Strategy::first};  // never Strategy::person
+  // Plays each deal once more with Player 1 on this strategy, and compares the two.
+  std::optional<Strategy> compare_with = std::nullopt;
 };
 
 // Told now and then, on the calling thread, how many games are done; last with all of them.
@@ -35,8 +38,9 @@ struct RunReport {
 std::uint64_t chunk_games(std::uint64_t games, unsigned jobs);
 
 // Plays the game of every seed of the plan and tallies them. With `csv`, writes a row
-// "seed,winner,turns,reshuffles" for each game there, in seed order. Runs on as many of
-// the planned jobs as can start; fails, with the reason, when none can, when memory runs out
-// or when the rows cannot be written.
+// "seed,winner,turns,reshuffles" for each game there, in seed order; for a comparison,
+// "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b" for each deal. Runs on as many
+// of the planned jobs as can start; fails, with the reason, when none can, when memory runs out or
+// when the rows cannot be written.
 RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
                    const ThreadStart& start = start_thread);

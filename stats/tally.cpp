@@ -56,6 +56,15 @@ std::string tally_inconsistency(const Tally& tally) {
   if (tally.reshuffled_games > tally.games || tally.reshuffled_games > tally.reshuffles) {
     return "its re-shuffles do not add up";
   }
+  if (const auto& pairs = tally.compare) {
+    std::uint64_t deals = 0;
+    if (!add_checked(pairs->both, pairs->a_only, deals) || deals != tally.wins[0] ||
+        !add_checked(deals, pairs->b_only, deals) || !add_checked(deals, pairs->neither, deals) ||
+        deals != tally.games) {
+      return "its comparison is not of its games";
+    }
+    if (pairs->a != tally.players[0]) return "its comparison is not of its players";
+  }
   return "";
 }
 
@@ -147,6 +156,13 @@ std::string add_figures(const Tally& from, Tally& into) {
   for (const auto& [turns, games] : from.turn_counts) {
     fits = fits && add_checked(sum.turn_counts[turns], games, sum.turn_counts[turns]);
   }
+  if (from.compare && sum.compare) {
+    Comparison& pairs = *sum.compare;
+    fits = fits && add_checked(pairs.both, from.compare->both, pairs.both) &&
+           add_checked(pairs.a_only, from.compare->a_only, pairs.a_only) &&
+           add_checked(pairs.b_only, from.compare->b_only, pairs.b_only) &&
+           add_checked(pairs.neither, from.compare->neither, pairs.neither);
+  }
   if (!fits) return "their sums pass the largest number, 18446744073709551615";
   if (from.games > 0 && (into.games == 0 || from.turn_max > into.turn_max ||
                          (from.turn_max == into.turn_max && from.max_seed < into.max_seed))) {
@@ -158,10 +174,24 @@ std::string add_figures(const Tally& from, Tally& into) {
   return "";
 }
 
+// What keeps two tallies from being merged, apart from their seeds: another deck count,
+// other players, or another comparison.
 std::string decks_differ(const Tally& a, const Tally& b) {
-  if (a.decks == b.decks) return "";
-  return "the tallies are of " + std::to_string(a.decks) + " and of " + std::to_string(b.decks) +
-         " decks";
+  if (a.decks != b.decks) {
+    return "the tallies are of " + std::to_string(a.decks) + " and of " + std::to_string(b.decks) +
+           " decks";
+  }
+  const auto players = [](const Tally& tally) {
+    return std::string(strategy_name(tally.players[0])) + " and " + strategy_name(tally.players[1]);
+  };
+  if (a.players[0] != b.players[0] || a.players[1] != b.players[1]) {
+    return "the tallies are of players " + players(a) + " and of " + players(b);
+  }
+  if (a.compare.has_value() != b.compare.has_value() ||
+      (a.compare && (a.compare->a != b.compare->a || a.compare->b != b.compare->b))) {
+    return "the tallies compare other strategies";
+  }
+  return "";
 }
 
 }  // namespace
@@ -195,6 +225,10 @@ std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::str
   }
   Tally total;
   total.decks = tallies.front().decks;
+  total.players[0] = tallies.front().players[0];
+  total.players[1] = tallies.front().players[1];
+  if (tallies.front().compare)
+    total.compare = Comparison{tallies.front().compare->a, tallies.front().compare->b};
   if (error = join_seeds(std::move(ranges), total.seeds, culprit); !error.empty()) {
     return std::nullopt;
   }
@@ -224,4 +258,76 @@ Interval wilson_interval(std::uint64_t count, std::uint64_t games) {
   const double centre = (p + z * z / (2 * n)) / denominator;
   const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / denominator;
   return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+}
+
+void comparison_add(bool won_a, bool won_b, Comparison& comparison) {
+  ++(won_a ? (won_b ? comparison.both : comparison.a_only)
+           : (won_b ? comparison.b_only : comparison.neither));
+}
+
+namespace {
+
+// The continued fraction of the regularized incomplete beta function, by the modified
+// Lentz method.
+double beta_fraction(double a, double b, double x) {
+  constexpr double kTiny = 1e-300;
+  double c = 1.0;
+  double d = 1.0 - (a + b) * x / (a + 1.0);
+  if (std::fabs(d) < kTiny) d = kTiny;
+  d = 1.0 / d;
+  double fraction = d;
+  for (int m = 1; m <= 100000; ++m) {
+    const double m2 = 2.0 * m;
+    double step = m * (b - m) * x / ((a + m2 - 1.0) * (a + m2));
+    d = 1.0 + step * d;
+    c = 1.0 + step / c;
+    d = 1.0 / (std::fabs(d) < kTiny ? kTiny : d);
+    c = std::fabs(c) < kTiny ? kTiny : c;
+    fraction *= d * c;
+    step = -(a + m) * (a + b + m) * x / ((a + m2) * (a + m2 + 1.0));
+    d = 1.0 + step * d;
+    c = 1.0 + step / c;
+    d = 1.0 / (std::fabs(d) < kTiny ? kTiny : d);
+    c = std::fabs(c) < kTiny ? kTiny : c;
+    const double change = d * c;
+    fraction *= change;
+    if (std::fabs(change - 1.0) < 1e-15) break;
+  }
+  return fraction;
+}
+
+// The regularized incomplete beta function I_x(a, b).
+double incomplete_beta(double a, double b, double x) {
+  if (x <= 0.0) return 0.0;
+  if (x >= 1.0) return 1.0;
+  const double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+                                a * std::log(x) + b * std::log1p(-x));
+  if (x < (a + 1.0) / (a + b + 2.0)) return front * beta_fraction(a, b, x) / a;
+  return 1.0 - front * beta_fraction(b, a, 1.0 - x) / b;
+}
+
+}  // namespace
+
+double mcnemar_p_value(std::uint64_t a_only, std::uint64_t b_only) {
+  const std::uint64_t n = a_only + b_only;
+  const std::uint64_t k = std::min(a_only, b_only);
+  if (n == 0 || 2 * k == n) return 1.0;
+  // P(X <= k) for X of Binomial(n, 1/2) is I_{1/2}(n - k, k + 1).
+  const double tail =
+      incomplete_beta(static_cast<double>(n - k), static_cast<double>(k) + 1.0, 0.5);
+  return std::min(1.0, 2.0 * tail);
+}
+
+PairedDifference paired_difference(const Comparison& pairs) {
+  const double deals =
+      static_cast<double>(pairs.both + pairs.a_only + pairs.b_only + pairs.neither);
+  if (deals == 0) return {0.0, 0.0, 0.0};
+  const double a_only = static_cast<double>(pairs.a_only);
+  const double b_only = static_cast<double>(pairs.b_only);
+  const double difference = (a_only - b_only) / deals;
+  const double spread =
+      std::sqrt(std::max(0.0, a_only + b_only - (a_only - b_only) * (a_only - b_only) / deals)) /
+      deals;
+  constexpr double z = 1.959963984540054;  // the normal quantile of 97.5%
+  return {difference, difference - z * spread, difference + z * spread};
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game.h"
+#include "strategy.h"
 
 // The seeds from `first` to `last`, both included.
 struct SeedRange {
@@ -20,8 +21,22 @@ struct SeedRange {
   friend bool operator==(const SeedRange&, const SeedRange&) = default;
 };
 
+// Player 1's games of each deal under two strategies, A and B, Player 2 the same in both:
+// the deals that Player 1 won under both, under A only, under B only, or under neither.
+struct Comparison {
+  Strategy a = Strategy::first;
+  Strategy b = Strategy::first;
+  std::uint64_t both = 0;
+  std::uint64_t a_only = 0;
+  std::uint64_t b_only = 0;
+  std::uint64_t neither = 0;
+
+  friend bool operator==(const Comparison&, const Comparison&) = default;
+};
+
 struct Tally {
   std::int32_t decks = 1;
+  Strategy players[2] = {Strategy::first, Strategy::first};  // of a comparison, A's games
   std::vector<SeedRange> seeds;  // in order, disjoint, and never touching one another
   std::uint64_t games = 0;
   std::uint64_t wins[2] = {0, 0};  // of Player 1 and of Player 2
@@ -32,9 +47,26 @@ struct Tally {
   std::map<std::uint64_t, std::uint64_t> turn_counts;  // games by their number of turns
   std::uint64_t reshuffled_games = 0;                  // games with a re-shuffle
   std::uint64_t reshuffles = 0;                        // re-shuffles in all
+  std::optional<Comparison> compare;  // with the games of each deal under another strategy
 
   friend bool operator==(const Tally&, const Tally&) = default;
 };
+
+// Counts one deal of a comparison: whether Player 1 won under A, and under B.
+void comparison_add(bool won_a, bool won_b, Comparison& comparison);
+
+// McNemar's exact two-sided p-value for the discordant deals: the binomial test of a_only
+// against b_only, each at 1/2.
+double mcnemar_p_value(std::uint64_t a_only, std::uint64_t b_only);
+
+// The difference of Player 1's win shares, A less B, and its 95% interval for paired
+// shares (the Wald interval of the paired difference).
+struct PairedDifference {
+  double difference;
+  double low;
+  double high;
+};
+PairedDifference paired_difference(const Comparison& comparison);
 
 // Counts the game of `seed`. Its seed is not added to `seeds`: the caller records ranges.
 void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally);

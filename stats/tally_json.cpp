@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdio>
 
 #include "game.h"
 
@@ -20,8 +21,9 @@ std::optional<std::uint64_t> whole_number(std::string_view digits) {
 
 // A JSON value of the kinds a tally uses: unsigned integers, strings, arrays and objects.
 struct Json {
-  enum class Kind { number, string, array, object } kind = Kind::number;
-  std::uint64_t number = 0;
+  enum class Kind { number, real, string, array, object } kind = Kind::number;
+  std::uint64_t number = 0;  // of a whole number
+  double real = 0;           // of any other number
   std::string string;
   std::vector<Json> items;         // of an array, or the values of an object's members
   std::vector<std::string> names;  // of an object's members, in order, one for each item
@@ -46,8 +48,11 @@ class JsonBuilder : public nlohmann::json_sax<nlohmann::json> {
     json.number = value;
     return add(std::move(json));
   }
-  bool number_float(number_float_t, const string_t&) override {
-    return refuse("a number that is not a whole one from 0 to 18446744073709551615");
+  bool number_float(number_float_t value, const string_t&) override {
+    Json json;
+    json.kind = Json::Kind::real;
+    json.real = value;
+    return add(std::move(json));
   }
   bool string(string_t& value) override {
     Json json;
@@ -134,14 +139,24 @@ class Fields {
   }
 
   const Json* get(const std::string& name, Json::Kind kind) {
-    ++asked_;
+    const Json* value = find(name, kind);
+    if (value == nullptr && error_.empty()) fail("lacks \"" + name + "\"");
+    return value;
+  }
+
+  // The field, or null when the object lacks it, which is no error.
+  const Json* find(const std::string& name, Json::Kind kind) {
     for (std::size_t member = 0; member < object_.names.size(); ++member) {
       if (object_.names[member] != name) continue;
+      ++asked_;
       const Json& value = object_.items[member];
-      if (value.kind != kind) fail("has \"" + name + "\" of the wrong kind");
+      if (value.kind == Json::Kind::real && kind == Json::Kind::number) {
+        fail("has \"" + name + "\" that is not a whole number from 0 to 18446744073709551615");
+      } else if (value.kind != kind) {
+        fail("has \"" + name + "\" of the wrong kind");
+      }
       return error_.empty() ? &value : nullptr;
     }
-    fail("lacks \"" + name + "\"");
     return nullptr;
   }
 
@@ -150,6 +165,11 @@ class Fields {
     if (value && value->number > max) fail("has \"" + name + "\" out of range");
     if (!value || !error_.empty()) return std::nullopt;
     return value->number;
+  }
+
+  // Takes a field of any kind, if there is one, as read.
+  void skip(const std::string& name) {
+    for (const std::string& field : object_.names) asked_ += field == name;
   }
 
   // Whether no field was left unread.
@@ -180,6 +200,9 @@ std::optional<std::uint64_t> pair_item(const Json& array, std::size_t index, std
 
 std::string tally_json(const Tally& tally) {
   const auto number = [](std::uint64_t value) { return std::to_string(value); };
+  const auto quoted = [](Strategy strategy) {
+    return std::string("\"") + strategy_name(strategy) + "\"";
+  };
   std::string seeds;
   for (const SeedRange& range : tally.seeds) {
     seeds += (seeds.empty() ? "[" : ", [") + number(range.first) + ", " + number(range.last) + "]";
@@ -188,30 +211,31 @@ std::string tally_json(const Tally& tally) {
   for (const auto& [turns, games] : tally.turn_counts) {
     counts += (counts.empty() ? "\"" : ", \"") + number(turns) + "\": " + number(games);
   }
-  return "{\n"
-         "  \"decks\": " +
-         std::to_string(tally.decks) +
-         ",\n"
-         "  \"seeds\": [" +
-         seeds +
-         "],\n"
-         "  \"games\": " +
-         number(tally.games) +
-         ",\n"
-         "  \"wins\": [" +
-         number(tally.wins[0]) + ", " + number(tally.wins[1]) +
-         "],\n"
-         "  \"draws\": " +
-         number(tally.draws) +
-         ",\n"
-         "  \"turns\": {\"sum\": " +
-         number(tally.turn_sum) + ", \"max\": " + number(tally.turn_max) +
-         ", \"max_seed\": " + number(tally.max_seed) + ", \"counts\": {" + counts +
-         "}},\n"
-         "  \"reshuffles\": {\"games\": " +
-         number(tally.reshuffled_games) + ", \"sum\": " + number(tally.reshuffles) +
-         "}\n"
-         "}\n";
+  std::string text = "{\n";
+  text += "  \"decks\": " + std::to_string(tally.decks) + ",\n";
+  text += "  \"seeds\": [" + seeds + "],\n";
+  text += "  \"games\": " + number(tally.games) + ",\n";
+  text += "  \"wins\": [" + number(tally.wins[0]) + ", " + number(tally.wins[1]) + "],\n";
+  text += "  \"draws\": " + number(tally.draws) + ",\n";
+  text += "  \"turns\": {\"sum\": " + number(tally.turn_sum) +
+          ", \"max\": " + number(tally.turn_max) + ", \"max_seed\": " + number(tally.max_seed) +
+          ", \"counts\": {" + counts + "}},\n";
+  text += "  \"reshuffles\": {\"games\": " + number(tally.reshuffled_games) +
+          ", \"sum\": " + number(tally.reshuffles) + "}";
+  // The game's own rule for both players goes unsaid, as it did before there were others.
+  if (tally.players[0] != Strategy::first || tally.players[1] != Strategy::first) {
+    text +=
+        ",\n  \"players\": [" + quoted(tally.players[0]) + ", " + quoted(tally.players[1]) + "]";
+  }
+  if (const auto& pairs = tally.compare) {
+    char p_value[32];
+    std::snprintf(p_value, sizeof p_value, "%.6g", mcnemar_p_value(pairs->a_only, pairs->b_only));
+    text += ",\n  \"compare\": {\"a\": " + quoted(pairs->a) + ", \"b\": " + quoted(pairs->b) +
+            ", \"both\": " + number(pairs->both) + ", \"a_only\": " + number(pairs->a_only) +
+            ", \"b_only\": " + number(pairs->b_only) + ", \"neither\": " + number(pairs->neither) +
+            ", \"p_value\": " + p_value + "}";
+  }
+  return text + "\n}\n";
 }
 
 std::optional<Tally> tally_from_json(std::string_view text, std::string& error) {
@@ -233,7 +257,40 @@ std::optional<Tally> tally_from_json(std::string_view text, std::string& error) 
   const auto draws = fields.number("draws");
   const Json* turns = fields.get("turns", Json::Kind::object);
   const Json* reshuffles = fields.get("reshuffles", Json::Kind::object);
+  const Json* players = fields.find("players", Json::Kind::array);
+  const Json* compare = fields.find("compare", Json::Kind::object);
   if (!fields.all_read()) return std::nullopt;
+  if (players) {
+    const auto named = [&players](std::size_t at) -> std::optional<Strategy> {
+      if (players->items.size() != 2 || players->items[at].kind != Json::Kind::string) return {};
+      return strategy_named(players->items[at].string);
+    };
+    if (!named(0) || !named(1)) {
+      fields.fail("has \"players\" that are not two strategies");
+      return std::nullopt;
+    }
+    tally.players[0] = *named(0);
+    tally.players[1] = *named(1);
+  }
+  if (compare) {
+    Fields pair_fields(*compare, "the tally's comparison", error);
+    const Json* a = pair_fields.get("a", Json::Kind::string);
+    const Json* b = pair_fields.get("b", Json::Kind::string);
+    Comparison pairs;
+    const auto both = pair_fields.number("both");
+    const auto a_only = pair_fields.number("a_only");
+    const auto b_only = pair_fields.number("b_only");
+    const auto neither = pair_fields.number("neither");
+    pair_fields.skip("p_value");  // worked out afresh from the counts
+    if (!pair_fields.all_read()) return std::nullopt;
+    const auto strategy_a = strategy_named(a->string);
+    const auto strategy_b = strategy_named(b->string);
+    if (!strategy_a || !strategy_b) {
+      pair_fields.fail("has \"a\" or \"b\" that is not a strategy");
+      return std::nullopt;
+    }
+    tally.compare = Comparison{*strategy_a, *strategy_b, *both, *a_only, *b_only, *neither};
+  }
 
   tally.decks = static_cast<std::int32_t>(*decks);
   if (tally.decks < 1) fields.fail("has no decks");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace {
@@ -235,6 +236,74 @@ TEST(Tally, MergesManyInterleavedRanges) {
   EXPECT_EQ(error, "the tallies share seeds 199999 to 199999");
 }
 
+TEST(Comparison, McNemarsExactTestHasTheValuesWorkedOutByHand) {
+  struct Case {
+    std::uint64_t a_only;
+    std::uint64_t b_only;
+    double p;
+  } cases[] = {
+      {0, 0, 1.0},
+      {0, 1, 1.0},          // 2 * 1/2
+      {0, 5, 0.0625},       // 2 * 1/32
+      {1, 9, 0.021484375},  // 2 * (1 + 10) / 1024
+      {8, 2, 0.109375},     // 2 * (1 + 10 + 45) / 1024
+      {10, 3, 0.09228515625},
+      {7, 7, 1.0},
+      {5000, 5400, 9.116949314540886e-05},  // summed exactly with whole numbers
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a_only << " against " << c.b_only);
+    EXPECT_NEAR(mcnemar_p_value(c.a_only, c.b_only), c.p, c.p * 1e-9);
+  }
+  EXPECT_NEAR(mcnemar_p_value(1, 9), 0.021484375, 1e-12);
+}
+
+TEST(Comparison, DifferenceOfPairedSharesWithItsInterval) {
+  const PairedDifference none = paired_difference(Comparison{});
+  EXPECT_EQ(none.difference, 0.0);
+  const PairedDifference difference =
+      paired_difference(Comparison{Strategy::last, Strategy::first, 40, 10, 3, 47});
+  EXPECT_DOUBLE_EQ(difference.difference, 0.07);
+  // The spread: sqrt(10 + 3 - 7 * 7 / 100) / 100.
+  const double half = 1.959963984540054 * std::sqrt(13 - 0.49) / 100;
+  EXPECT_NEAR(difference.low, 0.07 - half, 1e-12);
+  EXPECT_NEAR(difference.high, 0.07 + half, 1e-12);
+}
+
+TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
+  Tally plain = tally_of(1, 10);
+  Tally other = tally_of(11, 20);
+  other.players[0] = Strategy::last;
+  EXPECT_EQ(tally_merge(other, plain),
+            "the tallies are of players last and first and of first and first");
+
+  // Two halves of a comparison add up to the whole, their counts too.
+  const auto compared = [](std::uint32_t first, std::uint32_t last) {
+    Tally tally = tally_of(first, last);
+    tally.compare = Comparison{Strategy::first, Strategy::last};
+    for (std::uint32_t seed = first; seed <= last; ++seed) {
+      comparison_add(first_twenty().at(seed - 1).winner == 1, seed % 3 == 0, *tally.compare);
+    }
+    return tally;
+  };
+  Tally low = compared(1, 7);
+  ASSERT_EQ(tally_merge(compared(8, 20), low), "");
+  EXPECT_EQ(low, compared(1, 20));
+  Tally again = compared(1, 7);
+  Tally of_others = compared(8, 20);
+  of_others.compare->b = Strategy::random;
+  EXPECT_EQ(tally_merge(of_others, again), "the tallies compare other strategies");
+
+  std::string error;
+  const std::optional<Tally> read = tally_from_json(tally_json(low), error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, low);
+  EXPECT_NE(tally_json(low).find("\"compare\": {\"a\": \"first\", \"b\": \"last\""),
+            std::string::npos);
+  EXPECT_EQ(tally_json(tally_of(1, 3)).find("players"), std::string::npos)
+      << "a summary of the rule's games says nothing of players";
+}
+
 TEST(Tally, ReadsBackTheJsonItWrites) {
   const Tally tally = tally_of(1, 20);
   const std::string json = tally_json(tally);
@@ -280,10 +349,10 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {changed("\"draws\": 0", "\"draws\": 0, \"more\": 1"), "the tally has fields beyond"},
       {changed("\"draws\": 0", "\"draws\": \"0\""), "the tally has \"draws\" of the wrong kind"},
       {changed("\"draws\": 0", "\"draws\": 0, \"draws\": 0"), "the field \"draws\" twice"},
-      {changed("\"games\": 2", "\"games\": 2.0"), "a number that is not a whole one"},
+      {changed("\"games\": 2", "\"games\": 2.0"), "has \"games\" that is not a whole number"},
       {changed("\"games\": 2", "\"games\": -2"), "unexpected a negative number"},
       {changed("\"games\": 2", "\"games\": 02"), "unexpected number literal"},
-      {changed("\"games\": 2", "\"games\": 18446744073709551616"), "not a whole one"},
+      {changed("\"games\": 2", "\"games\": 18446744073709551616"), "not a whole number"},
       {changed("\"games\": 2", "\"games\": true"), "unexpected true or false"},
       {changed("[1, 1]", "[18446744073709551615, 3]"),
        "its wins and draws are not as many as its games"},

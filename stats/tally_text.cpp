@@ -78,6 +78,29 @@ std::string length_histogram(const Tally& tally) {
   return text;
 }
 
+// Player 1's wins on the same deals under two strategies, their difference and its test.
+std::string comparison_text(const Comparison& pairs, Strategy player2) {
+  const std::uint64_t deals = pairs.both + pairs.a_only + pairs.b_only + pairs.neither;
+  const char* a = strategy_name(pairs.a);
+  const char* b = strategy_name(pairs.b);
+  std::string text =
+      format("Player 1 on %s against %s, on the same %s deals (Player 2 plays %s):\n", a, b,
+             grouped(deals).c_str(), strategy_name(player2));
+  for (const auto& [name, won] :
+       {std::pair{a, pairs.both + pairs.a_only}, std::pair{b, pairs.both + pairs.b_only}}) {
+    text += format("  wins on %-10s %11s   %s\n", name, grouped(won).c_str(),
+                   percent(share_of(won, deals)).c_str());
+  }
+  const PairedDifference difference = paired_difference(pairs);
+  text += format("  difference %+.2f points, 95%% interval %+.2f to %+.2f\n",
+                 100.0 * difference.difference, 100.0 * difference.low, 100.0 * difference.high);
+  text += format("  won under both %s, %s only %s, %s only %s, neither %s\n",
+                 grouped(pairs.both).c_str(), a, grouped(pairs.a_only).c_str(), b,
+                 grouped(pairs.b_only).c_str(), grouped(pairs.neither).c_str());
+  text += format("  McNemar's exact test: p = %.3g\n", mcnemar_p_value(pairs.a_only, pairs.b_only));
+  return text;
+}
+
 }  // namespace
 
 std::string grouped(std::uint64_t value) {
@@ -97,8 +120,13 @@ std::string tally_summary(const Tally& tally) {
              (range.first == range.last ? "" : " to " + std::to_string(range.last));
   }
   std::string text =
-      format("%s game%s of %" PRId32 " deck%s, seeds %s\n\n", grouped(tally.games).c_str(),
+      format("%s game%s of %" PRId32 " deck%s, seeds %s\n", grouped(tally.games).c_str(),
              tally.games == 1 ? "" : "s", tally.decks, tally.decks == 1 ? "" : "s", seeds.c_str());
+  if (tally.players[0] != Strategy::first || tally.players[1] != Strategy::first) {
+    text += format("Player 1 plays %s, Player 2 plays %s\n", strategy_name(tally.players[0]),
+                   strategy_name(tally.players[1]));
+  }
+  text += "\n";
   if (tally.games == 0) return text;
 
   text += "                     games     share   95% interval\n";
@@ -119,5 +147,7 @@ std::string tally_summary(const Tally& tally) {
                  grouped(tally.reshuffled_games).c_str(),
                  100.0 * share_of(tally.reshuffled_games, tally.games),
                  grouped(tally.reshuffles).c_str(), tally.reshuffles == 1 ? "" : "s");
-  return text + length_histogram(tally);
+  text += length_histogram(tally);
+  if (tally.compare) text += "\n" + comparison_text(*tally.compare, tally.players[1]);
+  return text;
 }

@@ -7,9 +7,12 @@
 game=$1
 stats=$2
 
-# The row of one seed, read off its transcript: seed,winner,turns,reshuffles.
+# row_from_transcript SEED DECKS [OPTION...]: the row of one seed, read off its transcript:
+# seed,winner,turns,reshuffles.
 row_from_transcript() {
-  printf '%s\n' "$2" | "$game" --seed "$1" | awk -v seed="$1" '
+  local seed=$1 decks=$2
+  shift 2
+  printf '%s\n' "$decks" | "$game" --seed "$seed" "$@" | awk -v seed="$seed" '
     / plays |takes a card$/ { turns++ }
     /Re-shuffle played cards/ { reshuffles++ }
     /^Player 1 won$/ { winner = 1 }
@@ -18,15 +21,42 @@ row_from_transcript() {
     END { printf "%s,%d,%d,%d\n", seed, winner, turns, reshuffles }'
 }
 
+# check_rows DECKS FIRST LAST [OPTION...]: the rows of the seeds against their transcripts,
+# the options given to both programs.
+check_rows() {
+  local decks=$1 first=$2 last=$3
+  shift 3
+  "$stats" --decks "$decks" --seeds "$first-$last" --jobs 4 --csv "$tmp/rows.csv" "$@" >/dev/null ||
+    fail "$decks decks, seeds $first-$last $*: status $?"
+  for seed in $(seq "$first" "$last"); do row_from_transcript "$seed" "$decks" "$@"; done >"$tmp/expected"
+  tail -n +2 "$tmp/rows.csv" | cmp -s - "$tmp/expected" ||
+    fail "$decks decks, seeds $first-$last $*: the rows differ from the transcripts:
+$(tail -n +2 "$tmp/rows.csv" | diff - "$tmp/expected" | head -5)"
+}
 for check in "1 1 150" "1 4294967196 4294967295" "2 5000 5060" "7 77 107" "40 1 12"; do
   read -r decks first last <<<"$check"
-  "$stats" --decks "$decks" --seeds "$first-$last" --jobs 4 --csv "$tmp/rows.csv" >/dev/null ||
-    fail "$decks decks, seeds $first-$last: status $?"
-  for seed in $(seq "$first" "$last"); do row_from_transcript "$seed" "$decks"; done >"$tmp/expected"
-  tail -n +2 "$tmp/rows.csv" | cmp -s - "$tmp/expected" ||
-    fail "$decks decks, seeds $first-$last: the rows differ from the transcripts:
-$(tail -n +2 "$tmp/rows.csv" | diff - "$tmp/expected" | head -5)"
+  check_rows "$decks" "$first" "$last"
 done
+for check in "1 1 120" "3 500 540" "12 9 20"; do
+  read -r decks first last <<<"$check"
+  check_rows "$decks" "$first" "$last" --player1 last
+  check_rows "$decks" "$first" "$last" --player1 random --player2 steer
+done
+
+# A comparison is the two plain runs joined by seed, and says as much of Player 1's wins.
+"$stats" --seeds 1-400 --compare longest,first --csv "$tmp/compared.csv" >"$tmp/compared.txt" ||
+  fail "--compare: status $?"
+"$stats" --seeds 1-400 --player1 longest --csv "$tmp/a.csv" >/dev/null
+"$stats" --seeds 1-400 --csv "$tmp/b.csv" >/dev/null
+paste -d, "$tmp/a.csv" <(cut -d, -f2- "$tmp/b.csv") | tail -n +2 >"$tmp/joined.csv"
+tail -n +2 "$tmp/compared.csv" | cmp -s - "$tmp/joined.csv" ||
+  fail "--compare: the rows differ from the two runs joined: $(diff <(tail -n +2 "$tmp/compared.csv") "$tmp/joined.csv" | head -3)"
+[ "$(head -1 "$tmp/compared.csv")" = seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b ] ||
+  fail "--compare: the header is $(head -1 "$tmp/compared.csv")"
+won() { awk -F, -v column="$2" 'NR > 1 && $column == 1 { n++ } END { print n + 0 }' "$1"; }
+both=$(awk -F, 'NR > 1 && $2 == 1 && $5 == 1 { n++ } END { print n + 0 }' "$tmp/compared.csv")
+grep -q "won under both $both, longest only $(($(won "$tmp/a.csv" 2) - both)), first only $(($(won "$tmp/b.csv" 2) - both))," \
+  "$tmp/compared.txt" || fail "--compare: the counts differ from the two runs: $(grep 'won under' "$tmp/compared.txt")"
 
 # expect_status STATUS ARGUMENTS...: the program exits STATUS, saying why on stderr only.
 expect_status() {
@@ -42,6 +72,8 @@ expect_status 2 --jobs 0
 expect_status 2 --seeds 10-9
 expect_status 2 --games lots
 expect_status 1 --games 5 --json /nonexistent/summary.json
+expect_status 2 --player1 human
+expect_status 2 --compare last
 "$game" --seed=x </dev/null >"$tmp/out" 2>"$tmp/err"
 [ $? -eq 2 ] && [ ! -s "$tmp/out" ] && grep -q "^card-game: invalid seed 'x'" "$tmp/err" ||
   fail "card-game --seed=x: not a usage error"

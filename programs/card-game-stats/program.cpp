@@ -21,6 +21,16 @@ namespace {
 
 constexpr unsigned kMostJobs = 4096;
 
+// A line for each strategy, with what it does.
+std::string strategy_help() {
+  std::string text;
+  for (const StrategyInfo& info : strategy_list()) {
+    text.append("  ").append(info.name);
+    text.append(10 - std::string_view(info.name).size(), ' ').append(info.description).append("\n");
+  }
+  return text;
+}
+
 std::string usage() {
   const std::string most_seed = std::to_string(UINT32_MAX);
   return std::string("Usage: ") + kProgram +
@@ -44,11 +54,17 @@ std::string usage() {
          "  --csv FILE          write a row for each game to FILE, in seed order:\n"
          "                      seed,winner,turns,reshuffles (winner 0 for a draw)\n"
          "  --json FILE         write the summary as JSON to FILE\n"
+         "  --player1 S         how Player 1 chooses among matching cards (default first)\n"
+         "  --player2 S         how Player 2 chooses (default first)\n"
+         "  --compare A,B       play each deal with Player 1 on A and again on B, and\n"
+         "                      compare Player 1's wins\n"
          "  --merge FILE...     add up the JSON summaries of disjoint seed ranges\n"
          "  --help              print this help and exit\n"
          "  --version           print the version and exit\n"
          "\n"
-         "FILE may be - for standard output; the summary for a person is then left out.\n";
+         "FILE may be - for standard output; the summary for a person is then left out.\n"
+         "S, A and B are strategies:\n" +
+         strategy_help();
 }
 
 StatsCommand usage_error(std::string error) {
@@ -152,8 +168,13 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   }
 
   ProgressLine progress(err, command.seeds.size());
-  const RunReport played = run_plan(RunPlan{command.decks, command.seeds, jobs}, csv.file(),
-                                    [&progress](std::uint64_t done) { progress.show(done); });
+  const RunPlan plan{command.decks,
+                     command.seeds,
+                     jobs,
+                     {command.players[0], command.players[1]},
+                     command.compare_with};
+  const RunReport played =
+      run_plan(plan, csv.file(), [&progress](std::uint64_t done) { progress.show(done); });
   progress.clear();
   if (played.jobs_started != 0 && played.jobs_started < jobs) {
     note(err, "only " + std::to_string(played.jobs_started) + " of " + std::to_string(jobs) +
@@ -169,11 +190,26 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
 }  // namespace
 
 StatsCommand parse_stats_command(int argc, const char* const* argv) {
-  enum { kDecks, kSeeds, kGames, kJobs, kCsv, kJson, kMerge, kHelp, kVersion };
+  enum {
+    kDecks,
+    kSeeds,
+    kGames,
+    kJobs,
+    kCsv,
+    kJson,
+    kPlayer1,
+    kPlayer2,
+    kCompare,
+    kMerge,
+    kHelp,
+    kVersion
+  };
   const std::vector<LongOption> options = {
-      {"decks", "a number"}, {"seeds", "a range"},    {"games", "a number"},
-      {"jobs", "a number"},  {"csv", "a file"},       {"json", "a file"},
-      {"merge", nullptr},    {"help", nullptr, true}, {"version", nullptr, true}};
+      {"decks", "a number"},     {"seeds", "a range"},      {"games", "a number"},
+      {"jobs", "a number"},      {"csv", "a file"},         {"json", "a file"},
+      {"player1", "a strategy"}, {"player2", "a strategy"}, {"compare", "two strategies"},
+      {"merge", nullptr},        {"help", nullptr, true},   {"version", nullptr, true}};
+  std::optional<Strategy> player1;
   const std::string most_seed = std::to_string(UINT32_MAX);
   StatsCommand command;
   bool seeds_given = false;
@@ -229,6 +265,38 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
         command.jobs = static_cast<unsigned>(*jobs);
         return "";
       }
+      case kPlayer1:
+      case kPlayer2:
+      case kCompare: {
+        // A strategy by name, or two of them, A and B, for a comparison.
+        std::vector<Strategy> named;
+        for (std::string_view rest = value;;) {
+          const std::string_view name = rest.substr(0, rest.find(','));
+          const auto strategy = strategy_named(name);
+          if (!strategy) {
+            std::string names;
+            for (const StrategyInfo& info : strategy_list()) {
+              names.append(names.empty() ? "" : ", ").append(info.name);
+            }
+            std::string said = "invalid strategy '";
+            said.append(name).append("': it must be one of ").append(names);
+            return said;
+          }
+          named.push_back(*strategy);
+          if (name.size() == rest.size()) break;
+          rest.remove_prefix(name.size() + 1);
+        }
+        if (option == kCompare) {
+          if (named.size() != 2) return "option '--compare' needs two strategies, A,B";
+          command.players[0] = named[0];
+          command.compare_with = named[1];
+          return "";
+        }
+        if (named.size() != 1) return "invalid strategy " + given + ": it must be one strategy";
+        if (option == kPlayer1) player1 = named[0];
+        command.players[option == kPlayer1 ? 0 : 1] = named[0];
+        return "";
+      }
       default:
         (option == kCsv ? command.csv : command.json) = std::string(value);
         return "";
@@ -246,6 +314,9 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
   if (command.action == StatsCommand::Action::help ||
       command.action == StatsCommand::Action::version) {
     return command;
+  }
+  if (command.compare_with && player1) {
+    return usage_error("give either '--player1' or '--compare', not both");
   }
   if (command.action == StatsCommand::Action::merge) {
     if (operands.empty()) return usage_error("option '--merge' needs files");

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@ struct StatsCommand {
   Action action = Action::run;
   std::int32_t decks = 1;
   SeedRange seeds{1, 100000};
-  unsigned jobs = 0;                // 0: one for each processor
-  std::string csv;                  // empty: none; "-": standard output
-  std::string json;                 // likewise
-  std::vector<std::string> merged;  // the summaries to merge, for merge
-  std::string error;                // what is wrong, naming the argument, for usage_error
+  unsigned jobs = 0;  // 0: one for each processor
+  Strategy players[2] = {Strategy::first, Strategy::first};
+  std::optional<Strategy> compare_with;  // with --compare A,B: B, and players[0] is A
+  std::string csv;                       // empty: none; "-": standard output
+  std::string json;                      // likewise
+  std::vector<std::string> merged;       // the summaries to merge, for merge
+  std::string error;                     // what is wrong, naming the argument, for usage_error
 };
 
 StatsCommand parse_stats_command(int argc, const char* const* argv);
