@@ -97,7 +97,10 @@ std::string comparison_text(const Comparison& pairs, Strategy player2) {
   text += format("  won under both %s, %s only %s, %s only %s, neither %s\n",
                  grouped(pairs.both).c_str(), a, grouped(pairs.a_only).c_str(), b,
                  grouped(pairs.b_only).c_str(), grouped(pairs.neither).c_str());
-  text += format("  McNemar's exact test: p = %.3g\n", mcnemar_p_value(pairs.a_only, pairs.b_only));
+  const double p = mcnemar_p_value(pairs.a_only, pairs.b_only);
+  // Past what a double holds, the p-value reads as the bound it is below.
+  text += p > 0 ? format("  McNemar's exact test: p = %.3g\n", p)
+                : std::string("  McNemar's exact test: p < 1e-300\n");
   return text;
 }
 

@@ -7,6 +7,7 @@
 . "$(dirname "$0")/../lib.sh"
 game=$1
 limit=$((1 << 30))
+if emulated "$game"; then skip "an emulated build plays a million decks too slowly"; fi
 cgroup=""
 cleanup() {
   [ -n "$cgroup" ] && rmdir "$cgroup" 2>/dev/null
