@@ -151,6 +151,6 @@ std::string tally_summary(const Tally& tally) {
                  100.0 * share_of(tally.reshuffled_games, tally.games),
                  grouped(tally.reshuffles).c_str(), tally.reshuffles == 1 ? "" : "s");
   text += length_histogram(tally);
-  if (tally.compare) text += "\n" + comparison_text(*tally.compare, tally.players[1]);
+  if (tally.compare) text.append("\n").append(comparison_text(*tally.compare, tally.players[1]));
   return text;
 }

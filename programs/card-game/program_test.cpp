@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string_view>
 #include <vector>
 
 #include "run_program.h"
@@ -62,12 +62,31 @@ TEST(CommandLine, PrintsHelpAndVersion) {
 // The game with its questions to a person taken out: what the transcript alone says. The
 // first question of a game also closes the line that the deal leaves open.
 std::string without_questions(const std::string& played) {
-  static const std::regex kQuestion(
-      "\\nPlayer [12], the top card is [^\\n]*\\nYou can play:[^\\n]*\\n"
-      "(Which card do you play\\? \\[1-[0-9]+, Enter for 1\\] \\n"
-      "('[^\\n]*' is not one of the cards: answer a number from 1 to [0-9]+\\.\\n)?)+");
-  static const std::regex kClosedTopLine("(Top card is [A-Za-z]+-[A-Za-z]+)\\n");
-  return std::regex_replace(std::regex_replace(played, kQuestion, ""), kClosedTopLine, "$1");
+  const auto is_question = [](std::string_view line) {
+    return (line.starts_with("Player ") && line.find(", the top card is ") != line.npos) ||
+           line.starts_with("You can play:") || line.starts_with("Which card do you play? [") ||
+           (line.starts_with("'") && line.find("' is not one of the cards: ") != line.npos);
+  };
+  std::vector<std::string_view> lines;
+  for (std::string_view rest = played; !rest.empty();) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  std::string transcript;
+  for (std::size_t at = 0; at < lines.size(); ++at) {
+    const bool blank_before_question =
+        lines[at].empty() && at + 1 < lines.size() && is_question(lines[at + 1]);
+    if (is_question(lines[at]) || blank_before_question) continue;
+    transcript.append(lines[at]).append("\n");
+  }
+  // The deal's line runs on into the first turn's text when no question comes between.
+  const std::size_t first_end = transcript.find('\n');
+  if (first_end != std::string::npos &&
+      transcript.substr(0, first_end).find("Player") == std::string::npos) {
+    transcript.erase(first_end, 1);
+  }
+  return transcript;
 }
 
 TEST(Human, EnterEveryTimePlaysTheGameOfTheRule) {
