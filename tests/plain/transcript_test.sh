@@ -24,8 +24,15 @@ compare() {
   grep -q 'Re-shuffle played cards' "$tmp/real" && reshuffled=$((reshuffled + 1))
 }
 
-for decks in $(seq 1 60) 95 300 630 631 700 1000; do compare "$decks"; done
-for seed in $(seq 1 200) 4294967295; do compare 1 --seed "$seed"; done
-for seed in $(seq 1 40); do compare 3 --seed "$seed"; done
-[ "$reshuffled" -ge 20 ] || fail "only $reshuffled games re-shuffled"
+# Under an emulator each game costs a start of the emulator, so a cross build plays every
+# kind of game here, fewer of each.
+if emulated "$real"; then
+  decks_to=24 seeds_to=60 three_to=12 least_reshuffled=5
+else
+  decks_to=60 seeds_to=200 three_to=40 least_reshuffled=20
+fi
+for decks in $(seq 1 $decks_to) 95 300 630 631 700 1000; do compare "$decks"; done
+for seed in $(seq 1 $seeds_to) 4294967295; do compare 1 --seed "$seed"; done
+for seed in $(seq 1 $three_to); do compare 3 --seed "$seed"; done
+[ "$reshuffled" -ge $least_reshuffled ] || fail "only $reshuffled games re-shuffled"
 finish "every transcript matches, $reshuffled of them with a re-shuffle"
