@@ -4,6 +4,14 @@ set(CARD_GAME_WARNINGS
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast
     -Wcast-align -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
     -Wnon-virtual-dtor -Woverloaded-virtual)
+# GCC 12 warns wrongly of libstdc++'s own string and function code once it is inlined
+# (array bounds, overlapping copies, values used uninitialized); those warnings stay
+# warnings there, and every other one is an error.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND CARD_GAME_WARNINGS -Wno-error=array-bounds -Wno-error=restrict
+       -Wno-error=maybe-uninitialized -Wno-error=stringop-overflow)
+endif()
 # GCC notes on 32-bit Arm that an ABI changed in GCC 7.1; nothing here crosses that line.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "^arm")
   list(APPEND CARD_GAME_WARNINGS -Wno-psabi)
@@ -24,9 +32,23 @@ function(card_game_test name)
   endif()
   add_executable(${name} ${arg_SOURCES})
   target_link_libraries(${name} PRIVATE ${arg_LIBS} GTest::gtest GTest::gtest_main)
+  # GoogleTest's header, compiled once for every test.
+  if(NOT TARGET card_game_test_header)
+    add_library(card_game_test_header OBJECT ${PROJECT_SOURCE_DIR}/tests/support/gtest_header.cpp)
+    target_link_libraries(card_game_test_header PRIVATE GTest::gtest)
+    target_precompile_headers(card_game_test_header PRIVATE <gtest/gtest.h>)
+    card_game_warnings(card_game_test_header)  # the flags of the tests that reuse it
+  endif()
+  target_precompile_headers(${name} REUSE_FROM card_game_test_header)
   target_compile_definitions(${name} PRIVATE ${arg_DEFINITIONS})
   card_game_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    # Under an emulator each start costs a start of the emulator: the whole binary is one
+    # test, which still names each failing case in its output.
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # card_game_runnable(VAR TARGET): sets VAR to a command that runs TARGET's program from a

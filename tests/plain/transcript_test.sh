@@ -24,9 +24,9 @@ compare() {
   grep -q 'Re-shuffle played cards' "$tmp/real" && reshuffled=$((reshuffled + 1))
 }
 
-# Under an emulator each game costs a start of the emulator, so a cross build plays every
+# Under an emulator or a sanitizer each game costs a slow start, so such a build plays every
 # kind of game here, fewer of each.
-if emulated "$real"; then
+if emulated "$real" || sanitized "$real"; then
   decks_to=24 seeds_to=60 three_to=12 least_reshuffled=5
 else
   decks_to=60 seeds_to=200 three_to=40 least_reshuffled=20

@@ -1,0 +1,1 @@
+// Gives GoogleTest's precompiled header a target to be built for.
