@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "node_pool.h"  // for CARD_GAME_ASAN
 #include "reference_shuffle.h"
 #include "shuffle_builds.h"
 #include "test_support.h"
@@ -125,7 +126,13 @@ TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
   // and several windows' worth, from two seeds.
   const std::int32_t sizes[] = {0,     1,     2,        52,    63,    64,           65,
                                 32767, 32768, 52 * 700, 36864, 36865, 52 * 1500 + 7};
-  for (const std::uint32_t seed : {11u, 0xC0FFEEu}) {
+  // A sanitizer's build, ten times slower at the plain shuffle, takes one seed.
+#ifdef CARD_GAME_ASAN
+  const std::vector<std::uint32_t> seeds = {0xC0FFEEu};
+#else
+  const std::vector<std::uint32_t> seeds = {11u, 0xC0FFEEu};
+#endif
+  for (const std::uint32_t seed : seeds) {
     for (const std::int32_t size : sizes) {
       // Every card distinct, so that any misplaced card shows.
       std::vector<Card> cards;

@@ -21,10 +21,6 @@ bool seeds_hold(const std::vector<SeedRange>& seeds, std::uint32_t seed) {
 
 // Whether the tally's figures agree with one another, every sum worked out without
 // overflow.
-double share_of(std::uint64_t count, std::uint64_t games) {
-  return games == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(games);
-}
-
 }  // namespace
 
 std::string tally_inconsistency(const Tally& tally) {
@@ -253,7 +249,7 @@ Interval wilson_interval(std::uint64_t count, std::uint64_t games) {
   if (games == 0) return {0.0, 1.0};
   constexpr double z = 1.959963984540054;  // the normal quantile of 97.5%
   const double n = static_cast<double>(games);
-  const double p = share_of(count, games);
+  const double p = tally_share(count, games);
   const double denominator = 1 + z * z / n;
   const double centre = (p + z * z / (2 * n)) / denominator;
   const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / denominator;
@@ -330,4 +326,8 @@ PairedDifference paired_difference(const Comparison& pairs) {
       deals;
   constexpr double z = 1.959963984540054;  // the normal quantile of 97.5%
   return {difference, difference - z * spread, difference + z * spread};
+}
+
+double tally_share(std::uint64_t count, std::uint64_t games) {
+  return games == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(games);
 }

@@ -96,6 +96,9 @@ std::uint64_t turn_percentile(const Tally& tally, double share);
 // game, which must be one of its seeds. An empty string when they all agree.
 std::string tally_inconsistency(const Tally& tally);
 
+// `count` as a share of `games`; 0 when there are none.
+double tally_share(std::uint64_t count, std::uint64_t games);
+
 // The 95% Wilson score interval of a share of `count` in `games`, as two shares.
 struct Interval {
   double low;

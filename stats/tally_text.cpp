@@ -25,10 +25,6 @@ std::string format(const char* pattern, ...) {
   return text;
 }
 
-double share_of(std::uint64_t count, std::uint64_t games) {
-  return games == 0 ? 0.0 : static_cast<double>(count) / static_cast<double>(games);
-}
-
 std::string percent(double share) {
   return format("%6.2f%%", 100.0 * share);
 }
@@ -89,7 +85,7 @@ std::string comparison_text(const Comparison& pairs, Strategy player2) {
   for (const auto& [name, won] :
        {std::pair{a, pairs.both + pairs.a_only}, std::pair{b, pairs.both + pairs.b_only}}) {
     text += format("  wins on %-10s %11s   %s\n", name, grouped(won).c_str(),
-                   percent(share_of(won, deals)).c_str());
+                   percent(tally_share(won, deals)).c_str());
   }
   const PairedDifference difference = paired_difference(pairs);
   text += format("  difference %+.2f points, 95%% interval %+.2f to %+.2f\n",
@@ -138,7 +134,7 @@ std::string tally_summary(const Tally& tally) {
   for (const auto& [name, count] : results) {
     const Interval interval = wilson_interval(count, tally.games);
     text += format("  %-14s %11s   %s   %s to %s\n", name, grouped(count).c_str(),
-                   percent(share_of(count, tally.games)).c_str(), percent(interval.low).c_str(),
+                   percent(tally_share(count, tally.games)).c_str(), percent(interval.low).c_str(),
                    percent(interval.high).c_str());
   }
   text += format("\nTurns: mean %.2f, median %" PRIu64 ", 99th percentile %" PRIu64
@@ -148,7 +144,7 @@ std::string tally_summary(const Tally& tally) {
                  tally.max_seed);
   text += format("Re-shuffles: %s of the games re-shuffled (%.2f%%), %s re-shuffle%s in all\n\n",
                  grouped(tally.reshuffled_games).c_str(),
-                 100.0 * share_of(tally.reshuffled_games, tally.games),
+                 100.0 * tally_share(tally.reshuffled_games, tally.games),
                  grouped(tally.reshuffles).c_str(), tally.reshuffles == 1 ? "" : "s");
   text += length_histogram(tally);
   if (tally.compare) text.append("\n").append(comparison_text(*tally.compare, tally.players[1]));

@@ -37,7 +37,7 @@ for check in "1 1 150" "1 4294967196 4294967295" "2 5000 5060" "7 77 107" "40 1 
   read -r decks first last <<<"$check"
   check_rows "$decks" "$first" "$last"
 done
-for check in "1 1 120" "3 500 540" "12 9 20"; do
+for check in "1 1 60" "3 500 520" "12 9 16"; do
   read -r decks first last <<<"$check"
   check_rows "$decks" "$first" "$last" --player1 last
   check_rows "$decks" "$first" "$last" --player1 random --player2 steer

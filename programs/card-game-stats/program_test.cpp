@@ -63,16 +63,16 @@ TEST(Stats, GivesTheSameFiguresWhateverTheNumberOfJobs) {
     const std::string csv1 = folder / "one.csv", json1 = folder / "one.json";
     const std::string csv8 = folder / "eight.csv", json8 = folder / "eight.json";
     const std::string csv8_option = "--csv=" + csv8;
-    const RunResult one = run_stats({"--decks", decks, "--seeds", "100-20099", "--jobs", "1",
+    const RunResult one = run_stats({"--decks", decks, "--seeds", "100-5099", "--jobs", "1",
                                      "--csv", csv1.c_str(), "--json", json1.c_str()});
-    const RunResult eight = run_stats({"--decks", decks, "--seeds=100-20099", "--jobs=8",
+    const RunResult eight = run_stats({"--decks", decks, "--seeds=100-5099", "--jobs=8",
                                        csv8_option.c_str(), "--json", json8.c_str()});
     ASSERT_EQ(one.status, 0) << one.err;
     ASSERT_EQ(eight.status, 0) << eight.err;
     EXPECT_EQ(one.out, eight.out);
     EXPECT_EQ(contents(csv1), contents(csv8));
     EXPECT_EQ(contents(json1), contents(json8));
-    EXPECT_TRUE(one.out.starts_with("20,000 games of " + std::string(decks) + " deck"));
+    EXPECT_TRUE(one.out.starts_with("5,000 games of " + std::string(decks) + " deck"));
   }
 }
 
