@@ -16,10 +16,6 @@ void card_print(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);
 }
 
-bool matches(Card card, Card top) {
-  return card.suit == top.suit || card.rank == top.rank;
-}
-
 // Moves the front card of `from` onto the front of `to`. Returns 0, or 1 when memory runs
 // out, and the card is then lost: the caller gives up the game.
 [[nodiscard]] int move_front(CardPile* from, CardPile* to) {
@@ -35,17 +31,20 @@ int choose_match(int player, PlayerRule& rule, CardPile* hand, Card top, CardNod
   thread_local std::vector<CardNode*> befores;  // the node before each of them
   cards.clear();
   befores.clear();
+  CardNode* node = hand->head;  // ends at the hand's last node
   try {
-    for (CardNode* node = hand->head; node_next(node); node = node_next(node)) {
-      if (!matches(node_card(node_next(node)), top)) continue;
+    for (; node_next(node); node = node_next(node)) {
+      if (!card_matches(node_card(node_next(node)), top)) continue;
       cards.push_back(node_card(node_next(node)));
       befores.push_back(node);
     }
   } catch (const std::bad_alloc&) {
     return 1;
   }
-  while (node_next(before)) before = node_next(before);
-  if (cards.empty()) return 0;
+  if (cards.empty()) {
+    before = node;
+    return 0;
+  }
   const std::int32_t chosen = strategy_choose(player, rule, hand, top, cards);
   if (chosen < 1 || chosen > static_cast<std::int32_t>(cards.size())) return 2;
   before = befores[static_cast<std::size_t>(chosen - 1)];
@@ -69,6 +68,10 @@ void print_result(const Game& game, std::FILE* out) {
 }
 
 }  // namespace
+
+bool card_matches(Card card, Card top) {
+  return card.suit == top.suit || card.rank == top.rank;
+}
 
 int game_create(Game& game) {
   // The players' rules stay as they were set.
@@ -120,7 +123,7 @@ int player_turn(int player, Game& game, std::FILE* out) {
   // The node before the match to play, so that the match is unlinked without a second walk.
   CardNode* before = hand->head;
   if (rule.strategy == Strategy::first) {
-    while (node_next(before) && !matches(node_card(node_next(before)), game.top)) {
+    while (node_next(before) && !card_matches(node_card(node_next(before)), game.top)) {
       before = node_next(before);
     }
   } else if (const int chosen = choose_match(player, rule, hand, game.top, before); chosen != 0) {

@@ -36,6 +36,9 @@ struct GameOutcome {
 // Where a turn leaves the game.
 enum class Turn { next_player, game_over, out_of_memory, stopped };
 
+// Whether `card` may be played on `top`: the same suit or the same rank.
+bool card_matches(Card card, Card top);
+
 // Creates the four empty piles, leaving the players' rules as they are. Returns 0, or 1
 // with every pile released when memory runs out.
 [[nodiscard]] int game_create(Game& game);

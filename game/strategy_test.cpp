@@ -16,7 +16,7 @@ namespace {
 std::vector<Card> matching(const CardPile* hand, Card top) {
   std::vector<Card> cards;
   for (const Card card : cards_of(hand)) {
-    if (card.suit == top.suit || card.rank == top.rank) cards.push_back(card);
+    if (card_matches(card, top)) cards.push_back(card);
   }
   return cards;
 }

@@ -15,10 +15,6 @@ void print_card(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);
 }
 
-bool matches(Card card, Card top) {
-  return card.suit == top.suit || card.rank == top.rank;
-}
-
 // One line of `in`, without its line break; nullopt at the end of input with nothing read.
 std::optional<std::string> read_line(std::FILE* in) {
   std::string line;
@@ -54,7 +50,7 @@ Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::stri
     std::fputs("\nYou can play:", out);
     std::int32_t number = 0;
     for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
-      if (!matches(node_card(node), top)) continue;
+      if (!card_matches(node_card(node), top)) continue;
       std::fprintf(out, " %d) ", ++number);
       print_card(node_card(node), out);
     }
