@@ -235,6 +235,32 @@ std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::str
   return total;
 }
 
+std::uint64_t repeated_deals(const std::vector<SeedRange>& seeds) {
+  // The ranges that start below 2^31, and the seeds from 2^31 less 2^31: two lists of
+  // ranges in order, walked together to add up where they overlap. The shifted ones end
+  // below 2^31, so the first list's seeds from 2^31 never meet them.
+  std::vector<SeedRange> low;
+  std::vector<SeedRange> high;
+  for (const SeedRange& range : seeds) {
+    if (range.first < kDealPeriod) low.push_back(range);
+    if (range.last >= kDealPeriod) {
+      high.push_back({std::max(range.first, kDealPeriod) - kDealPeriod, range.last - kDealPeriod});
+    }
+  }
+  std::uint64_t repeats = 0;
+  for (auto below = low.begin(), above = high.begin(); below != low.end() && above != high.end();) {
+    const std::uint32_t first = std::max(below->first, above->first);
+    const std::uint32_t last = std::min(below->last, above->last);
+    if (first <= last) repeats += std::uint64_t{last} - first + 1;
+    if (below->last < above->last) {
+      ++below;
+    } else {
+      ++above;
+    }
+  }
+  return repeats;
+}
+
 std::uint64_t turn_percentile(const Tally& tally, double share) {
   const auto rank = static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(tally.games)));
   std::uint64_t seen = 0;

@@ -87,6 +87,15 @@ std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::str
 // nothing, when it overlaps one of them.
 bool seeds_add(SeedRange range, std::vector<SeedRange>& seeds);
 
+// The generator returns bits 16 to 30 of its state, and adding 2^31 to a seed changes only
+// bit 31 of every later state, so seeds N and N + 2^31 deal the same game.
+inline constexpr std::uint32_t kDealPeriod = 0x80000000u;
+
+// How many of `seeds` deal what a seed among them already dealt: the seeds from 2^31 up
+// whose seed less 2^31 is held too. Linear in the number of ranges, which must be in order
+// and disjoint.
+std::uint64_t repeated_deals(const std::vector<SeedRange>& seeds);
+
 // The smallest number of turns that at least `share` of the games took, at most: the
 // nearest-rank percentile, for a share above 0 and at most 1. The tally must hold a game.
 std::uint64_t turn_percentile(const Tally& tally, double share);

@@ -116,6 +116,43 @@ TEST(Tally, JoinsSeedRangesThatTouch) {
   EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 4294967295u}}));
 }
 
+// Seeds N and N + 2^31 deal alike: the seeds from 2^31 up whose partner below is held too.
+TEST(Tally, CountsTheGamesThatRepeatAnEarlierDeal) {
+  constexpr std::uint32_t kHalf = 0x80000000u;
+  struct Case {
+    std::vector<SeedRange> seeds;
+    std::uint64_t repeats;
+  } cases[] = {
+      {{}, 0},
+      {{{0, kHalf - 1}}, 0},
+      {{{kHalf, UINT32_MAX}}, 0},
+      {{{0, UINT32_MAX}}, kHalf},
+      {{{5, 5}, {kHalf + 5, kHalf + 5}}, 1},
+      {{{5, 5}, {kHalf + 6, kHalf + 6}}, 0},
+      {{{kHalf - 10, kHalf + 20}}, 0},
+      {{{0, kHalf + 3}}, 4},
+      {{{0, kHalf}}, 1},
+      {{{0, 9}, {20, 29}, {kHalf + 5, kHalf + 24}}, 10},
+      {{{0, 100}, {kHalf - 1, kHalf + 50}}, 51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.seeds.size() << " ranges, " << c.repeats);
+    EXPECT_EQ(repeated_deals(c.seeds), c.repeats);
+  }
+
+  Tally twice;
+  for (const std::uint32_t seed : {7u, kHalf + 7, kHalf + 8}) {
+    tally_add(seed, {1, 40, 0}, twice);
+    seeds_add({seed, seed}, twice.seeds);
+  }
+  const std::string text = tally_summary(twice);
+  EXPECT_TRUE(text.starts_with(
+      "3 games of 1 deck, seeds 7, 2147483655 to 2147483656\n"
+      "Seeds N and N + 2^31 deal alike: 1 of these games repeats an earlier deal, and the "
+      "intervals below count it twice\n\n"))
+      << text;
+}
+
 TEST(Tally, WilsonIntervalsHaveTheKnownBounds) {
   struct Case {
     std::uint64_t count;

@@ -125,6 +125,12 @@ std::string tally_summary(const Tally& tally) {
     text += format("Player 1 plays %s, Player 2 plays %s\n", strategy_name(tally.players[0]),
                    strategy_name(tally.players[1]));
   }
+  if (const std::uint64_t repeats = repeated_deals(tally.seeds); repeats > 0) {
+    text += format(
+        "Seeds N and N + 2^31 deal alike: %s of these games repeat%s an earlier deal, "
+        "and the intervals below count %s twice\n",
+        grouped(repeats).c_str(), repeats == 1 ? "s" : "", repeats == 1 ? "it" : "them");
+  }
   text += "\n";
   if (tally.games == 0) return text;
 

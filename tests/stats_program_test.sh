@@ -43,6 +43,19 @@ for check in "1 1 60" "3 500 520" "12 9 16"; do
   check_rows "$decks" "$first" "$last" --player1 random --player2 steer
 done
 
+# Seeds N and N + 2^31 deal the same game, whatever the deck count: the rows agree but for
+# their seeds, and a summary of both says how many of its games repeat a deal.
+for decks in 1 3; do
+  "$stats" --decks $decks --seeds 0-199 --csv "$tmp/low.csv" --json "$tmp/low.json" >/dev/null
+  "$stats" --decks $decks --seeds 2147483648-2147483847 --csv "$tmp/high.csv" \
+    --json "$tmp/high.json" >/dev/null
+  cmp -s <(cut -d, -f2- "$tmp/low.csv") <(cut -d, -f2- "$tmp/high.csv") ||
+    fail "$decks decks: seeds N and N + 2^31 play differently"
+done
+"$stats" --merge "$tmp/low.json" "$tmp/high.json" | sed -n 2p >"$tmp/repeats"
+grep -qx 'Seeds N and N + 2^31 deal alike: 200 of these games repeat an earlier deal, and the intervals below count them twice' \
+  "$tmp/repeats" || fail "the merged summary says of its repeats: $(cat "$tmp/repeats")"
+
 # A comparison is the two plain runs joined by seed, and says as much of Player 1's wins.
 "$stats" --seeds 1-400 --compare longest,first --csv "$tmp/compared.csv" >"$tmp/compared.txt" ||
   fail "--compare: status $?"
