@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Measures card-game-stats' rate of one-deck games: on one job; on all jobs, against the
-same number of separate one-job runs that share the range between them, started at once;
-over a slice of 2^26 seeds, from which it works out the time for all 2^32; and a few large
-games, 64 of 20,000 decks, on 4 jobs against 1.
+"""Measures card-game-stats' rate of one-deck games against array-engine, the same games
+played on plain arrays: on one job against one array-engine, alternating; on all jobs
+against as many array-engine processes that share the range between them, started at
+once; over a slice of 2^26 seeds, from which it works out the time for the 2^31 distinct
+deals; and a few large games, 64 of 20,000 decks, on 4 jobs against 1. It first checks that
+both played the same games.
 
-Usage: bench/stats_rate.py [--build DIR] [--games N] [--jobs N] [--few-only]
+Usage: bench/stats_rate.py [--build DIR] [--games N] [--jobs N] [--runs N] [--few-only]
 """
 import argparse
+import json
 import os
+import statistics
 import subprocess
 import time
 
@@ -28,6 +32,7 @@ def main():
     parser.add_argument("--games", type=int, default=4_000_000,
                         help="games for the one-job and the all-jobs runs")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="jobs for all jobs")
+    parser.add_argument("--runs", type=int, default=3, help="alternating runs of one job")
     parser.add_argument("--few-only", action="store_true", help="only the few large games")
     args = parser.parse_args()
     stats = os.path.join(args.build, "card-game-stats")
@@ -42,21 +47,45 @@ def main():
     if args.few_only:
         return
 
-    one = timed([[stats, "--games", str(args.games // 4), "--jobs", "1"]])
-    print(f"one job: {args.games // 4:,} games in {one:.2f} s, {args.games // 4 / one:,.0f} games/s")
+    engine = os.path.join(args.build, "array-engine")
+    check_same_games(stats, engine, 20_000)
 
-    together = timed([[stats, "--games", str(args.games), "--jobs", str(jobs)]])
+    games = args.games // 4
+    one = {"stats": [], "engine": []}
+    for _ in range(args.runs):
+        one["stats"].append(timed([[stats, "--seeds", f"1-{games}", "--jobs", "1"]]))
+        one["engine"].append(timed([[engine, "1", str(games)]]))
+    stats_one, engine_one = (statistics.median(one[k]) for k in ("stats", "engine"))
+    print(f"one job: {games / stats_one:,.0f} games/s; array-engine: {games / engine_one:,.0f} "
+          f"games/s; time ratio {stats_one / engine_one:.2f} (medians of {args.runs})")
+
     share = args.games // jobs
     ranges = [(1 + i * share, args.games if i == jobs - 1 else (i + 1) * share) for i in range(jobs)]
+    together = timed([[stats, "--games", str(args.games), "--jobs", str(jobs)]])
+    engines = timed([[engine, str(first), str(last)] for first, last in ranges])
     apart = timed([[stats, "--seeds", f"{first}-{last}", "--jobs", "1"] for first, last in ranges])
-    print(f"{jobs} jobs: {args.games / together:,.0f} games/s; {jobs} separate one-job runs: "
-          f"{args.games / apart:,.0f} games/s; ratio {apart / together:.2f}")
+    print(f"{jobs} jobs: {args.games / together:,.0f} games/s; {jobs} array-engines at once: "
+          f"{args.games / engines:,.0f} games/s, ratio {engines / together:.2f}; {jobs} separate "
+          f"one-job runs: {args.games / apart:,.0f} games/s, ratio {apart / together:.2f}")
 
     slice_games = 2 ** 26
     sliced = timed([[stats, "--seeds", f"0-{slice_games - 1}", "--jobs", str(jobs)]])
-    whole = sliced * 2 ** 32 / slice_games
+    whole = sliced * 2 ** 31 / slice_games
     print(f"2^26 seeds on {jobs} jobs: {sliced:.1f} s, {slice_games / sliced:,.0f} games/s; "
-          f"all 2^32 seeds would take {whole / 60:.1f} minutes")
+          f"the 2^31 distinct deals would take {whole / 60:.1f} minutes")
+
+
+def check_same_games(stats, engine, games):
+    """Stops unless array-engine's figures for seeds 1 to `games` are card-game-stats' own."""
+    summary = json.loads(subprocess.run([stats, "--seeds", f"1-{games}", "--json", "-"],
+                                        check=True, capture_output=True, text=True).stdout)
+    expected = (f"games {summary['games']} wins {summary['wins'][0]} {summary['wins'][1]} "
+                f"draws {summary['draws']} turns {summary['turns']['sum']} "
+                f"reshuffles {summary['reshuffles']['sum']}")
+    played = subprocess.run([engine, "1", str(games)], check=True, capture_output=True,
+                            text=True).stdout.strip()
+    if played != expected:
+        raise SystemExit(f"array-engine played other games: {played}, not {expected}")
 
 
 if __name__ == "__main__":

@@ -4,8 +4,6 @@
 #include <cassert>
 #include <new>
 
-#include "node_pool.h"
-
 namespace {
 
 constexpr const char* kSuitNames[kSuits] = {"Diamond", "Heart", "Spade", "Club"};
@@ -50,22 +48,6 @@ void node_release(CardNode* node) {
   pool_release(node);
 }
 
-int node_insert_after(std::int32_t suit, std::int32_t rank, CardNode* node) {
-  CardNode* inserted = pool_allocate();
-  if (inserted == nullptr) return 1;
-  *inserted = CardNode{Card{suit, rank}, node->next};
-  node->next = inserted;
-  return 0;
-}
-
-void node_remove_after(CardNode* node) {
-  assert(node->next && "node_remove_after on a node without successor");
-  CardNode* removed = node->next;
-  if (removed == nullptr) return;
-  node->next = removed->next;
-  pool_release(removed);
-}
-
 CardPile* pile_create() {
   auto* pile = new (std::nothrow) CardPile{nullptr, 0, 0};
   if (pile == nullptr) return nullptr;
@@ -77,10 +59,6 @@ CardPile* pile_create() {
     return nullptr;
   }
   return pile;
-}
-
-void pile_clear(CardPile* pile) {
-  while (pile->head->next) node_remove_after(pile->head);
 }
 
 void pile_destroy(CardPile* pile) {
@@ -95,15 +73,6 @@ std::int32_t pile_count(const CardPile* pile) {
   std::int32_t count = 0;
   for (const CardNode* node = pile->head->next; node; node = node->next) ++count;
   return count;
-}
-
-int pile_push(std::int32_t suit, std::int32_t rank, CardPile* pile) {
-  return node_insert_after(suit, rank, pile->head);
-}
-
-Card pile_pop(CardPile* pile) {
-  assert(!pile_empty(pile) && "pile_pop on an empty pile");
-  return pile_take(1, pile);
 }
 
 Card pile_take(std::int32_t position, CardPile* pile) {
@@ -123,25 +92,44 @@ Card pile_peek(std::int32_t position, const CardPile* pile) {
 
 void pile_move_all(CardPile* source, CardPile* target) {
   if (source == target) return;  // a pile moved onto itself keeps its cards as they are
-  while (CardNode* moved = source->head->next) {
-    source->head->next = moved->next;
-    moved->next = target->head->next;
-    target->head->next = moved;
+  pile_move_all_after(source->head, target);
+}
+
+void pile_move_all_after(CardNode* node, CardPile* target) {
+  while (node->next) pile_move_after(node, target);
+}
+
+std::int32_t pile_gather(std::initializer_list<CardPile*> piles, CardNode** nodes,
+                         std::int32_t capacity) {
+  std::int32_t count = 0;
+  for (const CardPile* pile : piles) {
+    for (CardNode* node = pile->head->next; node; node = node->next) {
+      if (count == capacity) return -1;
+      nodes[count++] = node;
+    }
   }
+  CardPile* target = *piles.begin();
+  for (CardPile* pile : piles) pile->head->next = nullptr;
+  for (std::int32_t at = count; at-- > 0;) {
+    nodes[at]->next = target->head->next;
+    target->head->next = nodes[at];
+  }
+  return count;
 }
 
 int pile_build_decks(std::int32_t count, CardPile* pile) {
-  std::int64_t pushed = 0;
-  for (std::int32_t deck = 0; deck < count; ++deck) {
-    for (std::int32_t suit = 0; suit < kSuits; ++suit) {
-      for (std::int32_t rank = 0; rank < kRanks; ++rank) {
-        if (pile_push(suit, rank, pile) != 0) {
-          for (; pushed > 0; --pushed) node_remove_after(pile->head);
-          return 1;
-        }
-        ++pushed;
-      }
-    }
+  if (count >= 1) {
+    std::size_t at = 0;  // in kOrderedDeck
+    const auto next_card = [&at](CardNode* node) {
+      node->card = kOrderedDeck[at];
+      if (++at == kOrderedDeck.size()) at = 0;
+    };
+    CardNode* last = nullptr;
+    CardNode* first =
+        pool_allocate_chain(static_cast<std::uint64_t>(count) * kCardsPerDeck, next_card, last);
+    if (first == nullptr) return 1;
+    last->next = pile->head->next;
+    pile->head->next = first;
   }
   pile->decks = count;
   pile->built = 1;

@@ -3,37 +3,19 @@
 // from a pool for each thread, so a pile belongs to the thread that created it.
 #pragma once
 
+#include <array>
+#include <cassert>
 #include <cstdint>
-#include <cstdio>
+#include <initializer_list>
 
-inline constexpr std::int32_t kSuits = 4;
-inline constexpr std::int32_t kRanks = 13;
-inline constexpr std::int32_t kCardsPerDeck = kSuits * kRanks;
-
-struct Card {
-  std::int32_t suit;  // 0 to 3: Diamond, Heart, Spade, Club
-  std::int32_t rank;  // 0 to 12: Two up to Ace
-
-  friend bool operator==(const Card&, const Card&) = default;
-};
-
-struct CardNode {
-  Card card;       // the card held; Card{} in a pile's header node
-  CardNode* next;  // the following node; null at the back of the pile
-};
+#include "card.h"
+#include "node_pool.h"
 
 struct CardPile {
   CardNode* head;      // header node, holds no card; head->next is the front card
   std::int32_t decks;  // decks built into the pile by pile_build_decks; 0 before
   std::int32_t built;  // 1 once pile_build_decks has run on the pile; 0 before
 };
-
-// The names of a suit and of a rank; "?" for a number outside the card's range.
-const char* suit_name(std::int32_t suit);
-const char* rank_name(std::int32_t rank);
-
-// Writes the card as "Suit-Rank", e.g. "Heart-Queen", with nothing before or after.
-void card_print(std::int32_t suit, std::int32_t rank, std::FILE* out = stdout);
 
 // A new node holding Card{} and no successor; null when memory runs out.
 [[nodiscard]] CardNode* node_create();
@@ -43,10 +25,22 @@ void node_release(CardNode* node);
 
 // Links a new node holding (suit, rank) right after `node`. Returns 0, or 1 and changes
 // nothing when memory runs out.
-[[nodiscard]] int node_insert_after(std::int32_t suit, std::int32_t rank, CardNode* node);
+[[nodiscard]] inline int node_insert_after(std::int32_t suit, std::int32_t rank, CardNode* node) {
+  CardNode* inserted = pool_allocate();
+  if (inserted == nullptr) return 1;
+  *inserted = CardNode{Card{suit, rank}, node->next};
+  node->next = inserted;
+  return 0;
+}
 
 // Unlinks the successor of `node` and releases it; does nothing when there is none.
-void node_remove_after(CardNode* node);
+inline void node_remove_after(CardNode* node) {
+  assert(node->next && "node_remove_after on a node without successor");
+  CardNode* removed = node->next;
+  if (removed == nullptr) return;
+  node->next = removed->next;
+  pool_release(removed);
+}
 
 inline CardNode* node_next(const CardNode* node) {
   return node->next;
@@ -58,8 +52,13 @@ inline Card node_card(const CardNode* node) {
 // A new empty pile; null when memory runs out, with nothing left allocated.
 [[nodiscard]] CardPile* pile_create();
 
-// Removes every card and releases its node; leaves the pile empty but valid.
-void pile_clear(CardPile* pile);
+// Removes every card and releases its node; leaves the pile empty but valid. Reads each
+// node once.
+inline void pile_clear(CardPile* pile) {
+  CardNode* first = pile->head->next;
+  pile->head->next = nullptr;
+  pool_release_chain(first);
+}
 
 // Releases every node of the pile, its header and the pile itself; accepts null.
 void pile_destroy(CardPile* pile);
@@ -76,10 +75,36 @@ inline bool pile_single(const CardPile* pile) {
 }
 
 // Puts (suit, rank) on the front. Returns 0, or 1 and changes nothing when memory runs out.
-[[nodiscard]] int pile_push(std::int32_t suit, std::int32_t rank, CardPile* pile);
+[[nodiscard]] inline int pile_push(std::int32_t suit, std::int32_t rank, CardPile* pile) {
+  return node_insert_after(suit, rank, pile->head);
+}
 
 // Removes the front card and releases its node. An empty pile gives Card{} and stays empty.
-Card pile_pop(CardPile* pile);
+inline Card pile_pop(CardPile* pile) {
+  assert(!pile_empty(pile) && "pile_pop on an empty pile");
+  CardNode* front = pile->head->next;
+  if (front == nullptr) return pile->head->card;
+  const Card card = front->card;
+  pile->head->next = front->next;
+  pool_release(front);
+  return card;
+}
+
+// Moves the card after `before` onto the front of `target`, relinking its node: what a
+// pile_pop or node_remove_after and a pile_push of the card do, but it cannot fail. There
+// must be such a card, and `target` must not be the pile that holds it.
+inline void pile_move_after(CardNode* before, CardPile* target) {
+  assert(before->next && "pile_move_after on a node without successor");
+  CardNode* moved = before->next;
+  before->next = moved->next;
+  moved->next = target->head->next;
+  target->head->next = moved;
+}
+
+// Moves the front card of `source` onto the front of `target`; `source` must not be empty.
+inline void pile_move_front(CardPile* source, CardPile* target) {
+  pile_move_after(source->head, target);
+}
 
 // The card at `position`, counted from 1 at the front; a position past the back means the
 // back card. pile_take removes it and releases its node, pile_peek leaves it. An empty
@@ -90,6 +115,28 @@ Card pile_peek(std::int32_t position, const CardPile* pile);
 // Moves every card of `source` onto the front of `target`, one at a time, so the back card
 // of `source` ends up in front. Relinks the nodes: cannot fail, and leaves `source` empty.
 void pile_move_all(CardPile* source, CardPile* target);
+
+// The same for the cards after `node` only, which stays where it is with nothing after
+// it; `node` must not be in `target`.
+void pile_move_all_after(CardNode* node, CardPile* target);
+
+// One deck as pile_build_decks lays it out, front first: Club-Ace, Club-King and so on down
+// to Diamond-Two, the reverse of the order in which it would push them.
+inline constexpr std::array<Card, kCardsPerDeck> kOrderedDeck = [] {
+  std::array<Card, kCardsPerDeck> deck{};
+  std::size_t at = 0;
+  for (std::int32_t suit = kSuits - 1; suit >= 0; --suit) {
+    for (std::int32_t rank = kRanks - 1; rank >= 0; --rank) deck[at++] = Card{suit, rank};
+  }
+  return deck;
+}();
+
+// Moves every card of `piles` into the first of them, keeping their order pile after pile,
+// and lists the nodes there, front first, in `nodes`: cannot fail, and leaves the others
+// empty. Returns how many nodes there are; with more than `capacity`, returns -1 and
+// changes nothing. The piles must be distinct.
+std::int32_t pile_gather(std::initializer_list<CardPile*> piles, CardNode** nodes,
+                         std::int32_t capacity);
 
 // Pushes `count` ordered decks (Club-Ace at the front, Diamond-Two at the back of each) and
 // records `count` in `decks`, setting `built`; a count below 1 adds no card. Returns 0, or

@@ -122,6 +122,45 @@ TEST(CardPile, MoveAllReversesOntoTheTargetsFront) {
   EXPECT_EQ(pile_count(target.get()), 4);
 }
 
+// The moves of one card, or of every card after a node, relink the nodes they move.
+TEST(CardPile, MovesCardsByRelinkingTheirNodes) {
+  const Pile source = pile_of({"Spade-King", "Heart-Four", "Club-Seven"});
+  const Pile target = pile_of({"Diamond-Ten"});
+  const CardNode* king = node_next(source->head);
+  pile_move_front(source.get(), target.get());
+  EXPECT_EQ(node_next(target->head), king);
+  EXPECT_EQ(names_of(target.get()), (Names{"Spade-King", "Diamond-Ten"}));
+  pile_move_after(node_next(source->head), target.get());  // the card after Heart-Four
+  EXPECT_EQ(names_of(source.get()), (Names{"Heart-Four"}));
+  EXPECT_EQ(names_of(target.get()), (Names{"Club-Seven", "Spade-King", "Diamond-Ten"}));
+  pile_move_all_after(node_next(target->head), source.get());  // all but Club-Seven
+  EXPECT_EQ(names_of(target.get()), (Names{"Club-Seven"}));
+  EXPECT_EQ(names_of(source.get()), (Names{"Diamond-Ten", "Spade-King", "Heart-Four"}));
+}
+
+TEST(CardPile, GathersEveryPileIntoTheFirstAndListsTheNodes) {
+  const Pile a = pile_of({"Club-Two", "Heart-Ace"});
+  const Pile b(pile_create());
+  const Pile c = pile_of({"Spade-Nine"});
+  const Pile d = pile_of({"Diamond-Four", "Club-Queen"});
+  CardNode* nodes[5] = {};
+  EXPECT_EQ(pile_gather({a.get(), b.get(), c.get(), d.get()}, nodes, 4), -1);
+  EXPECT_EQ(names_of(a.get()), (Names{"Club-Two", "Heart-Ace"}));
+  EXPECT_EQ(names_of(d.get()), (Names{"Diamond-Four", "Club-Queen"}));
+
+  const CardNode* nine = node_next(c->head);
+  ASSERT_EQ(pile_gather({a.get(), b.get(), c.get(), d.get()}, nodes, 5), 5);
+  EXPECT_EQ(names_of(a.get()),
+            (Names{"Club-Two", "Heart-Ace", "Spade-Nine", "Diamond-Four", "Club-Queen"}));
+  for (const CardPile* emptied : {b.get(), c.get(), d.get()}) EXPECT_TRUE(pile_empty(emptied));
+  const CardNode* node = node_next(a->head);
+  for (const CardNode* listed : nodes) {
+    EXPECT_EQ(listed, node);
+    node = node_next(node);
+  }
+  EXPECT_EQ(nodes[2], nine);
+}
+
 // Calls outside the contract assert in debug builds; in release builds they give Card{}, or
 // "?" for a name, and leave the pile as it was. Each row makes its call on a pile of its own.
 TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -39,11 +40,17 @@ namespace {
 // backed by transparent huge pages, which saves most of the page faults of a large game.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
+}  // namespace
+
 // A block's header; its nodes follow it.
-struct alignas(16) Block {
+struct alignas(16) pool_internal::Block {
   Block* next;        // the block made before this one; null for the first
   std::size_t bytes;  // the whole block, header included: a power of two
 };
+
+namespace {
+
+using pool_internal::Block;
 
 CardNode* nodes_of(Block* block) {
   return reinterpret_cast<CardNode*>(block + 1);
@@ -88,22 +95,8 @@ void release_block_memory(Block* block) {
   }
 }
 
-// One thread's pool. It is trivially destructible, so that reaching it costs no check of
-// whether it has been set up; Teardown releases its blocks when the thread ends.
-struct Pool {
-  Block* blocks;             // every block, newest first
-  CardNode* released;        // released nodes, linked through `next`
-  CardNode* fresh;           // the newest block's first node never handed out
-  CardNode* fresh_end;       // one past the newest block's last node
-  std::size_t next_bytes;    // bytes of the next block; 0 before the first
-  std::int64_t live;         // nodes handed out and not released
-  std::int64_t piles;        // piles that use the pool
-  std::int64_t block_count;  // blocks held
-  std::uint64_t bytes;       // memory the blocks take, headers and the heap's share included
-  bool valgrind;             // whether valgrind is told of each node; set with the first block
-};
-
-constinit thread_local Pool pool{};
+using pool_internal::Pool;
+using pool_internal::pool;
 
 void release_blocks() {
   assert(pool.live == 0 && "the pool's blocks released under live nodes");
@@ -129,8 +122,10 @@ struct Teardown {
   }
 };
 
-// Adds a block twice the size of the one before. Returns false when it cannot be had.
-bool grow() {
+}  // namespace
+
+// Adds a block twice the size of the one before.
+bool pool_internal::add_block() {
   if (pool.blocks == nullptr) {
     static thread_local Teardown teardown;  // set up once per thread, with the first block
     pool.valgrind = RUNNING_ON_VALGRIND != 0;
@@ -153,6 +148,8 @@ bool grow() {
   return true;
 }
 
+namespace {
+
 // Whether `node` lies in one of this thread's blocks. Walks the blocks, of which there are
 // a few dozen at most; for the checks of debug and sanitizer builds.
 [[maybe_unused]] bool owns(const CardNode* node) {
@@ -174,7 +171,7 @@ bool grow() {
     if (watched) VALGRIND_MAKE_MEM_DEFINED(&node->next, sizeof(node->next));
     pool.released = node->next;
   } else {
-    if (pool.fresh == pool.fresh_end && !grow()) return nullptr;
+    if (pool.fresh == pool.fresh_end && !pool_internal::add_block()) return nullptr;
     node = pool.fresh++;
     UNPOISON(node, sizeof(CardNode));
   }
@@ -213,7 +210,9 @@ bool grow() {
 
 }  // namespace
 
-CardNode* pool_allocate() {
+constinit thread_local Pool pool_internal::pool{};
+
+CardNode* pool_internal::allocate_slowly() {
   if (pool.valgrind) return take_watched_node();
   CardNode* node = take_node(false);
   // Valgrind is looked for with the pool's first block, which this node may have started.
@@ -221,12 +220,16 @@ CardNode* pool_allocate() {
   return node;
 }
 
-void pool_release(CardNode* node) {
+void pool_internal::release_slowly(CardNode* node) {
   if (pool.valgrind) {
     give_back_watched(node);
   } else {
     give_back(node, false);
   }
+}
+
+void pool_internal::release_chain_slowly(CardNode* first) {
+  while (first) release_slowly(std::exchange(first, first->next));
 }
 
 void pool_attach() {

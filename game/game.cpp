@@ -16,24 +16,60 @@ void card_print(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);
 }
 
-// Moves the front card of `from` onto the front of `to`. Returns 0, or 1 when memory runs
-// out, and the card is then lost: the caller gives up the game.
-[[nodiscard]] int move_front(CardPile* from, CardPile* to) {
-  const Card card = pile_pop(from);
-  return pile_push(card.suit, card.rank, to);
+// How many cards of each suit and of each rank a hand holds, so that a turn knows without
+// walking the hand whether it holds a match: 4 bits a rank and 16 bits a suit, packed in two
+// words that stay in registers. The play loop keeps one for each hand in games of up to
+// kIndexedDecks decks, where no hand can hold 16 cards of a rank.
+constexpr std::int32_t kIndexedDecks = 15 / kSuits;
+
+class HandIndex {
+ public:
+  HandIndex() = default;
+  explicit HandIndex(const CardPile* hand) {
+    for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
+      add(node_card(node));
+    }
+  }
+
+  void add(Card card) {
+    ranks_ += rank_one(card.rank);
+    suits_ += suit_one(card.suit);
+  }
+  void remove(Card card) {
+    ranks_ -= rank_one(card.rank);
+    suits_ -= suit_one(card.suit);
+  }
+  bool holds_match(Card top) const {
+    return (((ranks_ >> (4 * top.rank)) & 0xF) | ((suits_ >> (16 * top.suit)) & 0xFFFF)) != 0;
+  }
+
+ private:
+  static std::uint64_t rank_one(std::int32_t rank) { return std::uint64_t{1} << (4 * rank); }
+  static std::uint64_t suit_one(std::int32_t suit) { return std::uint64_t{1} << (16 * suit); }
+
+  std::uint64_t ranks_ = 0;
+  std::uint64_t suits_ = 0;
+};
+static_assert(kRanks * 4 <= 64 && kSuits * 16 <= 64);
+
+// The node before the hand's first card that matches `top`; null when none does.
+CardNode* first_match(CardPile* hand, Card top) {
+  for (CardNode* before = hand->head; node_next(before); before = node_next(before)) {
+    if (card_matches(node_card(node_next(before)), top)) return before;
+  }
+  return nullptr;
 }
 
 // Finds the match that a rule other than the first chooses, leaving in `before` the node
-// before it, or the hand's last node when nothing matches. Returns 0, 1 when memory runs
-// out, or 2 when a person stops the game.
+// before it, or null when nothing matches. Returns 0, 1 when memory runs out, or 2 when a
+// person stops the game.
 int choose_match(int player, PlayerRule& rule, CardPile* hand, Card top, CardNode*& before) {
   thread_local std::vector<Card> cards;         // the matching cards, in hand order
   thread_local std::vector<CardNode*> befores;  // the node before each of them
   cards.clear();
   befores.clear();
-  CardNode* node = hand->head;  // ends at the hand's last node
   try {
-    for (; node_next(node); node = node_next(node)) {
+    for (CardNode* node = hand->head; node_next(node); node = node_next(node)) {
       if (!card_matches(node_card(node_next(node)), top)) continue;
       cards.push_back(node_card(node_next(node)));
       befores.push_back(node);
@@ -42,7 +78,7 @@ int choose_match(int player, PlayerRule& rule, CardPile* hand, Card top, CardNod
     return 1;
   }
   if (cards.empty()) {
-    before = node;
+    before = nullptr;
     return 0;
   }
   const std::int32_t chosen = strategy_choose(player, rule, hand, top, cards);
@@ -55,10 +91,8 @@ int choose_match(int player, PlayerRule& rule, CardPile* hand, Card top, CardNod
 [[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
   if (out) std::fputs(kReshuffle, out);
   ++game.reshuffles;
-  const Card top = pile_pop(game.played);
-  pile_move_all(game.played, game.stock);
-  if (pile_shuffle(game.stock) != 0) return 1;
-  return pile_push(top.suit, top.rank, game.played);
+  pile_move_all_after(game.played->head->next, game.stock);  // the top card stays
+  return pile_shuffle(game.stock);
 }
 
 void print_result(const Game& game, std::FILE* out) {
@@ -67,11 +101,89 @@ void print_result(const Game& game, std::FILE* out) {
   std::fputs(kResults[game_winner(game)], out);
 }
 
-}  // namespace
+void deal_from_stock(Game& game, std::FILE* out);
 
-bool card_matches(Card card, Card top) {
-  return card.suit == top.suit || card.rank == top.rank;
+// The bodies of player_turn, game_turn and game_play, inline so that the game played
+// without printing gets a copy of its own with every print left out. `index`, when not
+// null, is the index of the player's hand, which the turn keeps up to date.
+[[gnu::always_inline]] inline int turn_of(int player, Game& game, std::FILE* out,
+                                          HandIndex* index) {
+  CardPile* hand = game_hand(player, game);
+  PlayerRule& rule = game.rules[player - 1];
+  // The node before the match to play, so that the match is unlinked without a second walk;
+  // null when nothing matches.
+  CardNode* before = nullptr;
+  if (rule.strategy == Strategy::first) {
+    if (index == nullptr || index->holds_match(game.top)) before = first_match(hand, game.top);
+  } else if (const int chosen = choose_match(player, rule, hand, game.top, before); chosen != 0) {
+    return chosen;
+  }
+
+  if (before != nullptr) {
+    const Card card = node_card(node_next(before));
+    pile_move_after(before, game.played);
+    if (index) index->remove(card);
+    game.top = card;
+    if (out) {
+      std::fprintf(out, "Player %d plays ", player);
+      card_print(card, out);
+      std::fputs("\n", out);
+    }
+    return 0;
+  }
+
+  if (index) index->add(node_card(node_next(game.stock->head)));
+  pile_move_front(game.stock, hand);
+  if (out == nullptr) return 0;
+  std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
+  for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
+    card_print(node_card(node), out);
+    std::fputs(", ", out);
+  }
+  std::fputs("\n", out);
+  return 0;
 }
+
+[[gnu::always_inline]] inline Turn turn_and_test(int player, Game& game, std::FILE* out,
+                                                 HandIndex* index) {
+  if (const int status = turn_of(player, game, out, index); status != 0) {
+    return status == 2 ? Turn::stopped : Turn::out_of_memory;
+  }
+  ++game.turns;
+  if (pile_empty(game_hand(player, game))) return Turn::game_over;
+  if (pile_empty(game.stock)) {
+    if (pile_single(game.played)) return Turn::game_over;
+    if (reshuffle(game, out) != 0) return Turn::out_of_memory;
+  }
+  return Turn::next_player;
+}
+
+// With kIndexed, each hand has its index; the game must then be of at most kIndexedDecks
+// decks.
+template <bool kIndexed>
+[[gnu::always_inline]] inline int play(Game& game, std::FILE* out) {
+  if (!pile_empty(game.hand1) && !pile_empty(game.hand2)) {
+    HandIndex index1;
+    HandIndex index2;
+    if constexpr (kIndexed) {
+      index1 = HandIndex(game.hand1);
+      index2 = HandIndex(game.hand2);
+    }
+    // The players' turns written out, so that each has its hand and its index at hand.
+    Turn turn = Turn::next_player;
+    while (turn == Turn::next_player) {
+      turn = turn_and_test(1, game, out, kIndexed ? &index1 : nullptr);
+      if (turn != Turn::next_player) break;
+      turn = turn_and_test(2, game, out, kIndexed ? &index2 : nullptr);
+    }
+    if (turn == Turn::out_of_memory) return 1;
+    if (turn == Turn::stopped) return 2;
+  }
+  if (out) print_result(game, out);
+  return 0;
+}
+
+}  // namespace
 
 int game_create(Game& game) {
   // The players' rules stay as they were set.
@@ -99,85 +211,58 @@ void game_release(Game& game) {
 
 int game_deal(std::int32_t decks, Game& game, std::FILE* out) {
   if (pile_build_decks(decks, game.stock) != 0 || pile_shuffle(game.stock) != 0) return 1;
+  deal_from_stock(game, out);
+  return 0;
+}
+
+namespace {
+
+void deal_from_stock(Game& game, std::FILE* out) {
   for (std::int32_t round = 0; round < kHandSize; ++round) {
-    if (move_front(game.stock, game.hand1) != 0 || move_front(game.stock, game.hand2) != 0) {
-      return 1;
-    }
+    pile_move_front(game.stock, game.hand1);
+    pile_move_front(game.stock, game.hand2);
   }
-  if (move_front(game.stock, game.played) != 0) return 1;
-  game.top = pile_peek(1, game.played);
+  pile_move_front(game.stock, game.played);
+  game.top = node_card(node_next(game.played->head));
   if (out) {
     std::fputs("Top card is ", out);
     card_print(game.top, out);
   }
-  return 0;
 }
+
+// Builds and shuffles one deck into the stock again from the nodes of the cards that the
+// piles hold, which must be those of one deck, as after a game of one deck: as game_clear
+// and the build and shuffle of game_deal would, but with one walk of the piles instead of
+// three and no node released or allocated. False, with every card gathered into the stock,
+// when the piles hold any other number of cards.
+bool shuffle_one_deck_again(Game& game) {
+  static_assert(kCardsPerDeck <= kShuffleFew);
+  CardNode* nodes[kShuffleFew];
+  const std::int32_t cards =
+      pile_gather({game.stock, game.played, game.hand1, game.hand2}, nodes, kShuffleFew);
+  if (cards != kCardsPerDeck) return false;
+  shuffle_into(kOrderedDeck.data(), nodes, cards);
+  game.top = Card{};
+  game.turns = game.reshuffles = 0;
+  return true;
+}
+
+}  // namespace
 
 CardPile* game_hand(int player, const Game& game) {
   return player == 1 ? game.hand1 : game.hand2;
 }
 
 int player_turn(int player, Game& game, std::FILE* out) {
-  CardPile* hand = game_hand(player, game);
-  PlayerRule& rule = game.rules[player - 1];
-  // The node before the match to play, so that the match is unlinked without a second walk.
-  CardNode* before = hand->head;
-  if (rule.strategy == Strategy::first) {
-    while (node_next(before) && !card_matches(node_card(node_next(before)), game.top)) {
-      before = node_next(before);
-    }
-  } else if (const int chosen = choose_match(player, rule, hand, game.top, before); chosen != 0) {
-    return chosen;
-  }
-
-  if (node_next(before)) {
-    const Card card = node_card(node_next(before));
-    node_remove_after(before);
-    if (pile_push(card.suit, card.rank, game.played) != 0) return 1;
-    game.top = card;
-    if (out) {
-      std::fprintf(out, "Player %d plays ", player);
-      card_print(card, out);
-      std::fputs("\n", out);
-    }
-    return 0;
-  }
-
-  if (move_front(game.stock, hand) != 0) return 1;
-  if (out == nullptr) return 0;
-  std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
-  for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
-    card_print(node_card(node), out);
-    std::fputs(", ", out);
-  }
-  std::fputs("\n", out);
-  return 0;
+  return turn_of(player, game, out, nullptr);
 }
 
 Turn game_turn(int player, Game& game, std::FILE* out) {
-  if (const int status = player_turn(player, game, out); status != 0) {
-    return status == 2 ? Turn::stopped : Turn::out_of_memory;
-  }
-  ++game.turns;
-  if (pile_empty(game_hand(player, game))) return Turn::game_over;
-  if (pile_empty(game.stock)) {
-    if (pile_single(game.played)) return Turn::game_over;
-    if (reshuffle(game, out) != 0) return Turn::out_of_memory;
-  }
-  return Turn::next_player;
+  return turn_and_test(player, game, out, nullptr);
 }
 
 int game_play(Game& game, std::FILE* out) {
-  if (!pile_empty(game.hand1) && !pile_empty(game.hand2)) {
-    Turn turn = Turn::next_player;
-    for (int player = 1; turn == Turn::next_player; player = 3 - player) {
-      turn = game_turn(player, game, out);
-    }
-    if (turn == Turn::out_of_memory) return 1;
-    if (turn == Turn::stopped) return 2;
-  }
-  if (out) print_result(game, out);
-  return 0;
+  return play<false>(game, out);
 }
 
 int game_winner(const Game& game) {
@@ -189,8 +274,14 @@ int game_winner(const Game& game) {
 int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game, GameOutcome& outcome) {
   random_seed(seed);
   for (const int player : {1, 2}) player_rule_seed(seed, player, game.rules[player - 1]);
-  const int status = game_deal(decks, game, nullptr) != 0 || game_play(game, nullptr) != 0;
+  if (decks == 1 && shuffle_one_deck_again(game)) {
+    deal_from_stock(game, nullptr);
+  } else {
+    game_clear(game);
+    if (game_deal(decks, game, nullptr) != 0) return 1;
+  }
+  const int status =
+      decks <= kIndexedDecks ? play<true>(game, nullptr) : play<false>(game, nullptr);
   outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
-  game_clear(game);
   return status;
 }

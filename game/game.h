@@ -36,8 +36,11 @@ struct GameOutcome {
 // Where a turn leaves the game.
 enum class Turn { next_player, game_over, out_of_memory, stopped };
 
-// Whether `card` may be played on `top`: the same suit or the same rank.
-bool card_matches(Card card, Card top);
+// Whether `card` may be played on `top`: the same suit or the same rank. Both are compared
+// at once, so that a search over a hand branches once a card.
+inline bool card_matches(Card card, Card top) {
+  return (card.suit == top.suit) | (card.rank == top.rank);
+}
 
 // Creates the four empty piles, leaving the players' rules as they are. Returns 0, or 1
 // with every pile released when memory runs out.
@@ -80,8 +83,10 @@ CardPile* game_hand(int player, const Game& game);
 // Who won a game that is over: 1 or 2 for the player whose hand is empty, else 0 for a draw.
 int game_winner(const Game& game);
 
-// Seeds the generator with `seed`, and the players' rules from it, then deals and plays the game of
-// `decks` decks on the empty piles of `game` without printing it, records what it came to in
-// `outcome`, and empties the piles again. Returns 0, or 1 when memory runs out.
+// Seeds the generator with `seed`, and the players' rules from it, then deals and plays the
+// game of `decks` decks on the piles of `game` without printing it, and records what it came
+// to in `outcome`. Whatever the piles held is replaced, and the game's cards stay in them:
+// after a game of one deck, the next one reuses their nodes. Returns 0, or 1 when memory
+// runs out.
 [[nodiscard]] int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game,
                                     GameOutcome& outcome);

@@ -187,4 +187,30 @@ TEST(GamePlay, KeepsEveryCardInPlayBetweenTurns) {
   }
 }
 
+// A game played on piles that hold the cards of the game before, of one deck or of others,
+// reuses or replaces them, and comes to what the game's transcript says.
+TEST(GamePlayQuietly, ComesToTheSameWhateverThePilesHeld) {
+  std::vector<GameOutcome> expected;  // seeds 1 to 20 of one deck
+  for (const std::vector<std::int64_t>& row : read_test_rows("first_twenty.csv")) {
+    expected.push_back({static_cast<int>(row.at(1)), row.at(2), row.at(3)});
+  }
+  ASSERT_EQ(expected.size(), 20u);
+
+  Game game{};
+  ASSERT_EQ(game_create(game), 0);
+  GameOutcome outcome{};
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    // Before some of the games, one of several decks, or a pile left with a card less.
+    if (seed % 5 == 0) {
+      const auto decks = static_cast<std::int32_t>(1 + seed % 3);
+      ASSERT_EQ(game_play_quietly(decks, seed, game, outcome), 0);
+    }
+    if (seed % 7 == 0) (void)pile_pop(game.played);
+    ASSERT_EQ(game_play_quietly(1, seed, game, outcome), 0);
+    EXPECT_EQ(outcome, expected[seed - 1]);
+  }
+  game_release(game);
+}
+
 }  // namespace

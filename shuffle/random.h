@@ -7,8 +7,19 @@
 // The largest value random_next returns.
 inline constexpr std::int32_t kRandomMax = 0x7FFF;
 
-// Sets this thread's generator's state; before any seeding the state is 1.
-void random_seed(std::uint32_t seed);
+namespace random_internal {
+// This thread's generator state; only the two functions below touch it.
+extern constinit thread_local std::uint32_t state;
+}  // namespace random_internal
 
-// Advances this thread's generator and returns a value from 0 to kRandomMax.
-std::int32_t random_next();
+// Sets this thread's generator's state; before any seeding the state is 1.
+inline void random_seed(std::uint32_t seed) {
+  random_internal::state = seed;
+}
+
+// Advances this thread's generator and returns a value from 0 to kRandomMax: bits 16 to 30
+// of the new state. The multiplier and increment are those of a classic C library's rand().
+inline std::int32_t random_next() {
+  random_internal::state = random_internal::state * 214013u + 2531011u;
+  return static_cast<std::int32_t>((random_internal::state >> 16) & 0x7FFFu);
+}

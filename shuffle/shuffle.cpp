@@ -26,14 +26,33 @@ int shuffle_portable(CardPile* pile) {
   return shuffle_engine::shuffle_with<shuffle_engine::PortableBits>(pile);
 }
 
+void shuffle_into_portable(const Card* cards, CardNode* const* nodes, std::int32_t count) {
+  shuffle_engine::shuffle_into<shuffle_engine::PortableBits>(cards, nodes, count);
+}
+
+constexpr ShuffleBuild kPortable = {"portable", shuffle_portable, shuffle_into_portable};
+#if CARD_GAME_X86_BUILD
+constexpr ShuffleBuild kX86 = {"x86-64 with AVX2 and BMI2", shuffle_x86, shuffle_into_x86};
+#endif
+
+// The build this processor runs fastest, chosen once.
+const ShuffleBuild& best_build() {
+#if CARD_GAME_X86_BUILD
+  static const ShuffleBuild& best = shuffle_x86_is_faster() ? kX86 : kPortable;
+  return best;
+#else
+  return kPortable;
+#endif
+}
+
 }  // namespace
 
 int pile_shuffle(CardPile* pile) {
-#if CARD_GAME_X86_BUILD
-  static const bool x86 = shuffle_x86_is_faster();
-  if (x86) return shuffle_x86(pile);
-#endif
-  return shuffle_portable(pile);
+  return best_build().shuffle(pile);
+}
+
+void shuffle_into(const Card* cards, CardNode* const* nodes, std::int32_t count) {
+  best_build().shuffle_into(cards, nodes, count);
 }
 
 std::size_t pile_shuffle_table_bytes() {
@@ -41,9 +60,9 @@ std::size_t pile_shuffle_table_bytes() {
 }
 
 std::vector<ShuffleBuild> shuffle_builds() {
-  std::vector<ShuffleBuild> builds = {{"portable", shuffle_portable}};
+  std::vector<ShuffleBuild> builds = {kPortable};
 #if CARD_GAME_X86_BUILD
-  if (shuffle_x86_runs()) builds.push_back({"x86-64 with AVX2 and BMI2", shuffle_x86});
+  if (shuffle_x86_runs()) builds.push_back(kX86);
 #endif
   return builds;
 }

@@ -16,3 +16,12 @@
 
 // The memory pile_shuffle takes for its working table, whatever the size of the pile.
 std::size_t pile_shuffle_table_bytes();
+
+// The most cards that shuffle_into takes.
+inline constexpr std::int32_t kShuffleFew = 64;
+
+// Writes into `nodes`, front first, the cards of a pile that holds `cards`, front first, in
+// the order pile_shuffle gives them, drawing as it draws: the shuffle of a pile whose cards
+// are not in its nodes yet. `count`, from 0 to kShuffleFew, is the number of both. Cannot
+// fail.
+void shuffle_into(const Card* cards, CardNode* const* nodes, std::int32_t count);

@@ -13,6 +13,7 @@
 
 #include "card_pile.h"
 #include "random.h"
+#include "shuffle.h"
 
 namespace shuffle_engine {
 
@@ -167,24 +168,54 @@ class Window {
   int read_ = 0;  // cards read and not yet admitted
 };
 
-// Shuffles a pile of at most kFew cards, which one word of live bits covers; false, with
-// nothing changed, for a larger pile.
-constexpr int kFew = 64;
+// Shuffles piles of at most kFew cards, which one word of live bits covers.
+constexpr int kFew = kShuffleFew;
+static_assert(kFew <= 64);
 
+// value % divisor for a value below 2^16 and a divisor from 1 to kFew, by multiplications
+// instead of a division, which takes several times as long: the low 32 bits of value / divisor
+// in fixed point, times the divisor, carry the remainder into the high 32 bits. Exact for
+// 16-bit values and divisors.
+inline std::int32_t remainder_few(std::int32_t value, int divisor) {
+  static constexpr auto kReciprocals = [] {  // 2^32 / divisor, rounded up, modulo 2^32
+    struct Table {
+      std::uint32_t of[kFew + 1];
+    } table{};
+    for (int d = 1; d <= kFew; ++d) table.of[d] = UINT32_MAX / static_cast<std::uint32_t>(d) + 1;
+    return table;
+  }();
+  assert(value >= 0 && value <= 0xFFFF && divisor >= 1 && divisor <= kFew);
+  const std::uint32_t fraction = kReciprocals.of[divisor] * static_cast<std::uint32_t>(value);
+  return static_cast<std::int32_t>(
+      (std::uint64_t{fraction} * static_cast<std::uint32_t>(divisor)) >> 32);
+}
+
+// Writes the shuffle of `count` cards, at most kFew, given front first, into `nodes`.
+template <class Bits>
+void shuffle_into(const Card* cards, CardNode* const* nodes, int count) {
+  assert(count >= 0 && count <= kFew);
+  std::uint64_t live = count == kFew ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  for (int out = 0; out < count; ++out) {
+    const int bit = Bits::select_bit(live, remainder_few(random_next(), count - out) + 1);
+    live &= ~(std::uint64_t{1} << bit);
+    nodes[out]->card = cards[bit];
+  }
+}
+
+// Shuffles a pile of at most kFew cards; false, with nothing changed, for a larger pile.
+// The nodes are kept as well as the cards, so that writing the cards back does not walk the
+// list again.
 template <class Bits>
 bool shuffle_few(CardPile* pile) {
   Card cards[kFew];
-  int left = 0;
-  for (const CardNode* node = pile->head->next; node; node = node->next) {
-    if (left == kFew) return false;
-    cards[left++] = node->card;
+  CardNode* nodes[kFew];
+  int count = 0;
+  for (CardNode* node = pile->head->next; node; node = node->next) {
+    if (count == kFew) return false;
+    nodes[count] = node;
+    cards[count++] = node->card;
   }
-  std::uint64_t live = left == kFew ? ~std::uint64_t{0} : (std::uint64_t{1} << left) - 1;
-  for (CardNode* out = pile->head->next; out; out = out->next, --left) {
-    const int bit = Bits::select_bit(live, random_next() % left + 1);
-    live &= ~(std::uint64_t{1} << bit);
-    out->card = cards[bit];
-  }
+  shuffle_into<Bits>(cards, nodes, count);
   return true;
 }
 

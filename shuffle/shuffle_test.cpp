@@ -15,6 +15,7 @@
 #include "node_pool.h"  // for CARD_GAME_ASAN
 #include "reference_shuffle.h"
 #include "shuffle_builds.h"
+#include "shuffle_engine.h"
 #include "test_support.h"
 
 namespace {
@@ -121,6 +122,19 @@ TEST(Shuffle, SmallPilesDrawOneNumberPerCard) {
   }
 }
 
+// A small pile's draws take their remainder by multiplication: it must be exact for every
+// value it can be given.
+TEST(Shuffle, TheRemainderOfASmallPilesDrawIsExact) {
+  for (int divisor = 1; divisor <= shuffle_engine::kFew; ++divisor) {
+    for (std::int32_t value = 0; value <= 0xFFFF; ++value) {
+      if (shuffle_engine::remainder_few(value, divisor) != value % divisor) {
+        FAIL() << value << " % " << divisor << " gives "
+               << shuffle_engine::remainder_few(value, divisor);
+      }
+    }
+  }
+}
+
 TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
   // Around one word of cards, around the window's reach, around the reach and one batch,
   // and several windows' worth, from two seeds.
@@ -152,6 +166,18 @@ TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
         ASSERT_EQ(build.shuffle(pile.get()), 0);
         EXPECT_EQ(random_next(), expected_next);
         EXPECT_TRUE(cards_of(pile.get()) == expected);
+        if (size > kShuffleFew) continue;
+
+        // The same shuffle of cards that are not in the nodes yet.
+        std::vector<CardNode*> nodes;
+        for (CardNode* node = node_next(pile->head); node; node = node_next(node)) {
+          node->card = Card{};
+          nodes.push_back(node);
+        }
+        random_seed(seed);
+        build.shuffle_into(cards.data(), nodes.data(), size);
+        EXPECT_EQ(random_next(), expected_next);
+        EXPECT_TRUE(cards_of(pile.get()) == expected) << "shuffle_into";
       }
     }
   }

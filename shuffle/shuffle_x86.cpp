@@ -47,6 +47,12 @@ struct X86Bits {
   return shuffle_engine::shuffle_with<X86Bits>(pile);
 }
 
+[[gnu::target(CARD_GAME_X86_FEATURES), gnu::flatten]] void shuffle_into_x86(const Card* cards,
+                                                                            CardNode* const* nodes,
+                                                                            std::int32_t count) {
+  shuffle_engine::shuffle_into<X86Bits>(cards, nodes, count);
+}
+
 bool shuffle_x86_runs() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");

@@ -1,10 +1,13 @@
 // The shuffle's build for x86-64 processors with AVX2 and BMI2; compiled only for x86-64.
 #pragma once
 
+#include <cstdint>
+
 #include "card_pile.h"
 
-// Behaves as pile_shuffle; only for a processor where shuffle_x86_runs().
+// Behave as pile_shuffle and shuffle_into; only for a processor where shuffle_x86_runs().
 int shuffle_x86(CardPile* pile);
+void shuffle_into_x86(const Card* cards, CardNode* const* nodes, std::int32_t count);
 
 // Whether this processor has what the x86-64 build needs.
 bool shuffle_x86_runs();

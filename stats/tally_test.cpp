@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 namespace {
 
@@ -17,16 +16,8 @@ namespace {
 const std::vector<GameOutcome>& first_twenty() {
   static const std::vector<GameOutcome> outcomes = [] {
     std::vector<GameOutcome> read;
-    std::istringstream rows(read_test_data("first_twenty.csv"));
-    std::string row;
-    std::getline(rows, row);  // the header
-    for (char comma = 0; std::getline(rows, row);) {
-      std::istringstream fields(row);
-      std::uint32_t seed = 0;
-      GameOutcome outcome{};
-      fields >> seed >> comma >> outcome.winner >> comma >> outcome.turns >> comma >>
-          outcome.reshuffles;
-      read.push_back(outcome);
+    for (const std::vector<std::int64_t>& row : read_test_rows("first_twenty.csv")) {
+      read.push_back({static_cast<int>(row.at(1)), row.at(2), row.at(3)});
     }
     return read;
   }();

@@ -115,8 +115,9 @@ std::string grouped(std::uint64_t value) {
 std::string tally_summary(const Tally& tally) {
   std::string seeds;
   for (const SeedRange& range : tally.seeds) {
-    seeds += (seeds.empty() ? "" : ", ") + std::to_string(range.first) +
-             (range.first == range.last ? "" : " to " + std::to_string(range.last));
+    if (!seeds.empty()) seeds.append(", ");
+    seeds.append(std::to_string(range.first));
+    if (range.first != range.last) seeds.append(" to ").append(std::to_string(range.last));
   }
   std::string text =
       format("%s game%s of %" PRId32 " deck%s, seeds %s\n", grouped(tally.games).c_str(),

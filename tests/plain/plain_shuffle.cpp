@@ -22,3 +22,9 @@ int pile_shuffle(CardPile* pile) {
 std::size_t pile_shuffle_table_bytes() {
   return 0;
 }
+
+void shuffle_into(const Card* cards, CardNode* const* nodes, std::int32_t count) {
+  const std::vector<Card> shuffled = reference_shuffle({cards, cards + count});
+  for (std::int32_t at = 0; at < count; ++at)
+    nodes[at]->card = shuffled[static_cast<std::size_t>(at)];
+}

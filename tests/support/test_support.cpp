@@ -113,3 +113,16 @@ std::string read_test_data(const std::string& name) {
   text << file.rdbuf();
   return text.str();
 }
+
+std::vector<std::vector<std::int64_t>> read_test_rows(const std::string& name) {
+  std::istringstream lines(read_test_data(name));
+  std::string line;
+  std::getline(lines, line);  // the header
+  std::vector<std::vector<std::int64_t>> rows;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::vector<std::int64_t>& row = rows.emplace_back();
+    for (std::string field; std::getline(fields, field, ',');) row.push_back(std::stoll(field));
+  }
+  return rows;
+}

@@ -60,3 +60,6 @@ bool address_space_limits_work();
 
 // The contents of a file of tests/data.
 std::string read_test_data(const std::string& name);
+
+// The rows of a CSV file of numbers in tests/data, after its header, each as its numbers.
+std::vector<std::vector<std::int64_t>> read_test_rows(const std::string& name);
