@@ -1,6 +1,7 @@
-// Playing cards, their names, and the pile that holds them: a singly linked list of
-// nodes behind a header node. Every pile of the game, hands included, is one. Nodes come
-// from a pool for each thread, so a pile belongs to the thread that created it.
+// The pile that holds the cards: a singly linked list of nodes behind a header node. Every
+// pile of the game, hands included, is one. Nodes come from a pool for each thread, so a
+// pile belongs to the thread that created it. The cards themselves are in card.h, which
+// this header brings along, and the small calls are inline.
 #pragma once
 
 #include <array>
