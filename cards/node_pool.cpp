@@ -122,34 +122,6 @@ struct Teardown {
   }
 };
 
-}  // namespace
-
-// Adds a block twice the size of the one before.
-bool pool_internal::add_block() {
-  if (pool.blocks == nullptr) {
-    static thread_local Teardown teardown;  // set up once per thread, with the first block
-    pool.valgrind = RUNNING_ON_VALGRIND != 0;
-    if (pool.valgrind) VALGRIND_CREATE_MEMPOOL(&pool, 0, 0);
-    pool.next_bytes = kPoolFirstBlockBytes;
-  }
-  const std::size_t bytes = pool.next_bytes;
-  void* memory = block_memory(bytes);
-  if (memory == nullptr) return false;
-  auto* block = new (memory) Block{pool.blocks, bytes};
-  const std::size_t nodes = pool_block_nodes(bytes);
-  pool.blocks = block;
-  ++pool.block_count;
-  pool.bytes += block_cost(bytes);
-  pool.fresh = nodes_of(block);
-  pool.fresh_end = pool.fresh + nodes;
-  pool.next_bytes = std::min(bytes * 2, kPoolMaxBlockBytes);
-  POISON(pool.fresh, nodes * sizeof(CardNode));
-  if (pool.valgrind) VALGRIND_MAKE_MEM_NOACCESS(pool.fresh, nodes * sizeof(CardNode));
-  return true;
-}
-
-namespace {
-
 // Whether `node` lies in one of this thread's blocks. Walks the blocks, of which there are
 // a few dozen at most; for the checks of debug and sanitizer builds.
 [[maybe_unused]] bool owns(const CardNode* node) {
@@ -211,6 +183,30 @@ namespace {
 }  // namespace
 
 constinit thread_local Pool pool_internal::pool{};
+
+// Adds a block twice the size of the one before.
+bool pool_internal::add_block() {
+  if (pool.blocks == nullptr) {
+    static thread_local Teardown teardown;  // set up once per thread, with the first block
+    pool.valgrind = RUNNING_ON_VALGRIND != 0;
+    if (pool.valgrind) VALGRIND_CREATE_MEMPOOL(&pool, 0, 0);
+    pool.next_bytes = kPoolFirstBlockBytes;
+  }
+  const std::size_t bytes = pool.next_bytes;
+  void* memory = block_memory(bytes);
+  if (memory == nullptr) return false;
+  auto* block = new (memory) Block{pool.blocks, bytes};
+  const std::size_t nodes = pool_block_nodes(bytes);
+  pool.blocks = block;
+  ++pool.block_count;
+  pool.bytes += block_cost(bytes);
+  pool.fresh = nodes_of(block);
+  pool.fresh_end = pool.fresh + nodes;
+  pool.next_bytes = std::min(bytes * 2, kPoolMaxBlockBytes);
+  POISON(pool.fresh, nodes * sizeof(CardNode));
+  if (pool.valgrind) VALGRIND_MAKE_MEM_NOACCESS(pool.fresh, nodes * sizeof(CardNode));
+  return true;
+}
 
 CardNode* pool_internal::allocate_slowly() {
   if (pool.valgrind) return take_watched_node();

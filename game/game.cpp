@@ -101,7 +101,35 @@ void print_result(const Game& game, std::FILE* out) {
   std::fputs(kResults[game_winner(game)], out);
 }
 
-void deal_from_stock(Game& game, std::FILE* out);
+void deal_from_stock(Game& game, std::FILE* out) {
+  for (std::int32_t round = 0; round < kHandSize; ++round) {
+    pile_move_front(game.stock, game.hand1);
+    pile_move_front(game.stock, game.hand2);
+  }
+  pile_move_front(game.stock, game.played);
+  game.top = node_card(node_next(game.played->head));
+  if (out) {
+    std::fputs("Top card is ", out);
+    card_print(game.top, out);
+  }
+}
+
+// Builds and shuffles one deck into the stock again from the nodes of the cards that the
+// piles hold, which must be those of one deck, as after a game of one deck: as game_clear
+// and the build and shuffle of game_deal would, but with one walk of the piles instead of
+// three and no node released or allocated. False, with every card gathered into the stock,
+// when the piles hold any other number of cards.
+bool shuffle_one_deck_again(Game& game) {
+  static_assert(kCardsPerDeck <= kShuffleFew);
+  CardNode* nodes[kShuffleFew];
+  const std::int32_t cards =
+      pile_gather({game.stock, game.played, game.hand1, game.hand2}, nodes, kShuffleFew);
+  if (cards != kCardsPerDeck) return false;
+  shuffle_into(kOrderedDeck.data(), nodes, cards);
+  game.top = Card{};
+  game.turns = game.reshuffles = 0;
+  return true;
+}
 
 // The bodies of player_turn, game_turn and game_play, inline so that the game played
 // without printing gets a copy of its own with every print left out. `index`, when not
@@ -214,40 +242,6 @@ int game_deal(std::int32_t decks, Game& game, std::FILE* out) {
   deal_from_stock(game, out);
   return 0;
 }
-
-namespace {
-
-void deal_from_stock(Game& game, std::FILE* out) {
-  for (std::int32_t round = 0; round < kHandSize; ++round) {
-    pile_move_front(game.stock, game.hand1);
-    pile_move_front(game.stock, game.hand2);
-  }
-  pile_move_front(game.stock, game.played);
-  game.top = node_card(node_next(game.played->head));
-  if (out) {
-    std::fputs("Top card is ", out);
-    card_print(game.top, out);
-  }
-}
-
-// Builds and shuffles one deck into the stock again from the nodes of the cards that the
-// piles hold, which must be those of one deck, as after a game of one deck: as game_clear
-// and the build and shuffle of game_deal would, but with one walk of the piles instead of
-// three and no node released or allocated. False, with every card gathered into the stock,
-// when the piles hold any other number of cards.
-bool shuffle_one_deck_again(Game& game) {
-  static_assert(kCardsPerDeck <= kShuffleFew);
-  CardNode* nodes[kShuffleFew];
-  const std::int32_t cards =
-      pile_gather({game.stock, game.played, game.hand1, game.hand2}, nodes, kShuffleFew);
-  if (cards != kCardsPerDeck) return false;
-  shuffle_into(kOrderedDeck.data(), nodes, cards);
-  game.top = Card{};
-  game.turns = game.reshuffles = 0;
-  return true;
-}
-
-}  // namespace
 
 CardPile* game_hand(int player, const Game& game) {
   return player == 1 ? game.hand1 : game.hand2;
