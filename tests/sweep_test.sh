@@ -10,17 +10,22 @@ stats=$1
 command -v parallel >/dev/null || skip "GNU parallel is not installed"
 command -v rsync >/dev/null || skip "rsync, which parallel's --return uses, is not installed"
 
-mkdir "$tmp/bin" "$tmp/hosts" "$tmp/here"
+mkdir "$tmp/bin" "$tmp/hosts" "$tmp/here" "$tmp/home"
 ln -s "$(realpath "$stats")" "$tmp/bin/card-game-stats"
 export PATH="$tmp/bin:$PATH"
-# ssh HOST [--] COMMAND...: runs COMMAND by the shell in the host's home, $tmp/hosts/HOST.
+# parallel keeps what it learns of each host under ~/.parallel: here, not in the user's home.
+export HOME="$tmp/home"
+# ssh HOST [--] COMMAND...: logs in to the host as sshd would, with its home $tmp/hosts/HOST
+# and a login shell in SHELL, and runs COMMAND by that shell. parallel's worker on the host
+# runs each job with $SHELL, and without one it runs nothing and still reports success.
 cat >"$tmp/bin/ssh" <<EOF
 #!/usr/bin/env bash
 host=\$1
 shift
 [ "\${1-}" = -- ] && shift
-mkdir -p "$tmp/hosts/\$host"
-cd "$tmp/hosts/\$host" && exec bash -c "\$*"
+export HOME="$tmp/hosts/\$host" SHELL="$(command -v bash)"
+mkdir -p "\$HOME"
+cd "\$HOME" && exec "\$SHELL" -c "\$*"
 EOF
 chmod +x "$tmp/bin/ssh"
 
