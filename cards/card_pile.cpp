@@ -99,24 +99,6 @@ void pile_move_all_after(CardNode* node, CardPile* target) {
   while (node->next) pile_move_after(node, target);
 }
 
-std::int32_t pile_gather(std::initializer_list<CardPile*> piles, CardNode** nodes,
-                         std::int32_t capacity) {
-  std::int32_t count = 0;
-  for (const CardPile* pile : piles) {
-    for (CardNode* node = pile->head->next; node; node = node->next) {
-      if (count == capacity) return -1;
-      nodes[count++] = node;
-    }
-  }
-  CardPile* target = *piles.begin();
-  for (CardPile* pile : piles) pile->head->next = nullptr;
-  for (std::int32_t at = count; at-- > 0;) {
-    nodes[at]->next = target->head->next;
-    target->head->next = nodes[at];
-  }
-  return count;
-}
-
 int pile_build_decks(std::int32_t count, CardPile* pile) {
   if (count >= 1) {
     std::size_t at = 0;  // in kOrderedDeck

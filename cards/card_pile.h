@@ -7,7 +7,6 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
-#include <initializer_list>
 
 #include "card.h"
 #include "node_pool.h"
@@ -91,15 +90,21 @@ inline Card pile_pop(CardPile* pile) {
   return card;
 }
 
+// Moves the card after `before` to right after `after`, relinking its node: cannot fail.
+// There must be such a card, and `after` must not be its node.
+inline void node_move_after(CardNode* before, CardNode* after) {
+  assert(before->next && "a move from a node without successor");
+  CardNode* moved = before->next;
+  before->next = moved->next;
+  moved->next = after->next;
+  after->next = moved;
+}
+
 // Moves the card after `before` onto the front of `target`, relinking its node: what a
 // pile_pop or node_remove_after and a pile_push of the card do, but it cannot fail. There
 // must be such a card, and `target` must not be the pile that holds it.
 inline void pile_move_after(CardNode* before, CardPile* target) {
-  assert(before->next && "pile_move_after on a node without successor");
-  CardNode* moved = before->next;
-  before->next = moved->next;
-  moved->next = target->head->next;
-  target->head->next = moved;
+  node_move_after(before, target->head);
 }
 
 // Moves the front card of `source` onto the front of `target`; `source` must not be empty.
@@ -131,13 +136,6 @@ inline constexpr std::array<Card, kCardsPerDeck> kOrderedDeck = [] {
   }
   return deck;
 }();
-
-// Moves every card of `piles` into the first of them, keeping their order pile after pile,
-// and lists the nodes there, front first, in `nodes`: cannot fail, and leaves the others
-// empty. Returns how many nodes there are; with more than `capacity`, returns -1 and
-// changes nothing. The piles must be distinct.
-std::int32_t pile_gather(std::initializer_list<CardPile*> piles, CardNode** nodes,
-                         std::int32_t capacity);
 
 // Pushes `count` ordered decks (Club-Ace at the front, Diamond-Two at the back of each) and
 // records `count` in `decks`, setting `built`; a count below 1 adds no card. Returns 0, or

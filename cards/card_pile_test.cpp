@@ -138,29 +138,6 @@ TEST(CardPile, MovesCardsByRelinkingTheirNodes) {
   EXPECT_EQ(names_of(source.get()), (Names{"Diamond-Ten", "Spade-King", "Heart-Four"}));
 }
 
-TEST(CardPile, GathersEveryPileIntoTheFirstAndListsTheNodes) {
-  const Pile a = pile_of({"Club-Two", "Heart-Ace"});
-  const Pile b(pile_create());
-  const Pile c = pile_of({"Spade-Nine"});
-  const Pile d = pile_of({"Diamond-Four", "Club-Queen"});
-  CardNode* nodes[5] = {};
-  EXPECT_EQ(pile_gather({a.get(), b.get(), c.get(), d.get()}, nodes, 4), -1);
-  EXPECT_EQ(names_of(a.get()), (Names{"Club-Two", "Heart-Ace"}));
-  EXPECT_EQ(names_of(d.get()), (Names{"Diamond-Four", "Club-Queen"}));
-
-  const CardNode* nine = node_next(c->head);
-  ASSERT_EQ(pile_gather({a.get(), b.get(), c.get(), d.get()}, nodes, 5), 5);
-  EXPECT_EQ(names_of(a.get()),
-            (Names{"Club-Two", "Heart-Ace", "Spade-Nine", "Diamond-Four", "Club-Queen"}));
-  for (const CardPile* emptied : {b.get(), c.get(), d.get()}) EXPECT_TRUE(pile_empty(emptied));
-  const CardNode* node = node_next(a->head);
-  for (const CardNode* listed : nodes) {
-    EXPECT_EQ(listed, node);
-    node = node_next(node);
-  }
-  EXPECT_EQ(nodes[2], nine);
-}
-
 // Calls outside the contract assert in debug builds; in release builds they give Card{}, or
 // "?" for a name, and leave the pile as it was. Each row makes its call on a pile of its own.
 TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {

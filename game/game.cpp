@@ -52,12 +52,19 @@ class HandIndex {
 };
 static_assert(kRanks * 4 <= 64 && kSuits * 16 <= 64);
 
-// The node before the hand's first card that matches `top`; null when none does.
-CardNode* first_match(CardPile* hand, Card top) {
-  for (CardNode* before = hand->head; node_next(before); before = node_next(before)) {
+// The node before the first card after `head` that matches `top`; null when none does.
+CardNode* first_match(CardNode* head, Card top) {
+  for (CardNode* before = head; node_next(before); before = node_next(before)) {
     if (card_matches(node_card(node_next(before)), top)) return before;
   }
   return nullptr;
+}
+
+// The same when a card after `head` is known to match: the walk needs no test for the end.
+CardNode* known_match(CardNode* head, Card top) {
+  CardNode* before = head;
+  while (!card_matches(node_card(node_next(before)), top)) before = node_next(before);
+  return before;
 }
 
 // Finds the match that a rule other than the first chooses, leaving in `before` the node
@@ -121,37 +128,64 @@ void deal_from_stock(Game& game, std::FILE* out) {
 // when the piles hold any other number of cards.
 bool shuffle_one_deck_again(Game& game) {
   static_assert(kCardsPerDeck <= kShuffleFew);
-  CardNode* nodes[kShuffleFew];
-  const std::int32_t cards =
-      pile_gather({game.stock, game.played, game.hand1, game.hand2}, nodes, kShuffleFew);
-  if (cards != kCardsPerDeck) return false;
-  shuffle_into(kOrderedDeck.data(), nodes, cards);
+  if (!shuffle_into_piles(kOrderedDeck.data(), kCardsPerDeck,
+                          {game.stock, game.played, game.hand1, game.hand2})) {
+    return false;
+  }
   game.top = Card{};
   game.turns = game.reshuffles = 0;
   return true;
 }
 
+// What every turn reads and changes, in locals of the play loop that stay in registers:
+// the piles' header nodes, which stay put through a game, the top card and the turns.
+struct Table {
+  explicit Table(const Game& game)
+      : stock(game.stock->head),
+        played(game.played->head),
+        hands{game.hand1->head, game.hand2->head},
+        top(game.top),
+        turns(game.turns) {}
+
+  void put_back(Game& game) const {
+    game.top = top;
+    game.turns = turns;
+  }
+
+  CardNode* stock;
+  CardNode* played;
+  CardNode* hands[2];
+  Card top;
+  std::int64_t turns;
+};
+
 // The bodies of player_turn, game_turn and game_play, inline so that the game played
 // without printing gets a copy of its own with every print left out. `index`, when not
 // null, is the index of the player's hand, which the turn keeps up to date.
-[[gnu::always_inline]] inline int turn_of(int player, Game& game, std::FILE* out,
+[[gnu::always_inline]] inline int turn_of(int player, Game& game, Table& table, std::FILE* out,
                                           HandIndex* index) {
-  CardPile* hand = game_hand(player, game);
+  CardNode* hand = table.hands[player - 1];
   PlayerRule& rule = game.rules[player - 1];
   // The node before the match to play, so that the match is unlinked without a second walk;
   // null when nothing matches.
   CardNode* before = nullptr;
   if (rule.strategy == Strategy::first) {
-    if (index == nullptr || index->holds_match(game.top)) before = first_match(hand, game.top);
-  } else if (const int chosen = choose_match(player, rule, hand, game.top, before); chosen != 0) {
-    return chosen;
+    if (index == nullptr) {
+      before = first_match(hand, table.top);
+    } else if (index->holds_match(table.top)) {
+      before = known_match(hand, table.top);
+    }
+  } else {
+    table.put_back(game);  // what a strategy sees of the game, such as a person's turn count
+    const int chosen = choose_match(player, rule, game_hand(player, game), table.top, before);
+    if (chosen != 0) return chosen;
   }
 
   if (before != nullptr) {
     const Card card = node_card(node_next(before));
-    pile_move_after(before, game.played);
+    node_move_after(before, table.played);
     if (index) index->remove(card);
-    game.top = card;
+    table.top = card;
     if (out) {
       std::fprintf(out, "Player %d plays ", player);
       card_print(card, out);
@@ -160,11 +194,11 @@ bool shuffle_one_deck_again(Game& game) {
     return 0;
   }
 
-  if (index) index->add(node_card(node_next(game.stock->head)));
-  pile_move_front(game.stock, hand);
+  if (index) index->add(node_card(node_next(table.stock)));
+  node_move_after(table.stock, hand);
   if (out == nullptr) return 0;
   std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
-  for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
+  for (const CardNode* node = node_next(hand); node; node = node_next(node)) {
     card_print(node_card(node), out);
     std::fputs(", ", out);
   }
@@ -172,15 +206,15 @@ bool shuffle_one_deck_again(Game& game) {
   return 0;
 }
 
-[[gnu::always_inline]] inline Turn turn_and_test(int player, Game& game, std::FILE* out,
-                                                 HandIndex* index) {
-  if (const int status = turn_of(player, game, out, index); status != 0) {
+[[gnu::always_inline]] inline Turn turn_and_test(int player, Game& game, Table& table,
+                                                 std::FILE* out, HandIndex* index) {
+  if (const int status = turn_of(player, game, table, out, index); status != 0) {
     return status == 2 ? Turn::stopped : Turn::out_of_memory;
   }
-  ++game.turns;
-  if (pile_empty(game_hand(player, game))) return Turn::game_over;
-  if (pile_empty(game.stock)) {
-    if (pile_single(game.played)) return Turn::game_over;
+  ++table.turns;
+  if (node_next(table.hands[player - 1]) == nullptr) return Turn::game_over;
+  if (node_next(table.stock) == nullptr) {
+    if (node_next(node_next(table.played)) == nullptr) return Turn::game_over;
     if (reshuffle(game, out) != 0) return Turn::out_of_memory;
   }
   return Turn::next_player;
@@ -197,13 +231,15 @@ template <bool kIndexed>
       index1 = HandIndex(game.hand1);
       index2 = HandIndex(game.hand2);
     }
+    Table table(game);
     // The players' turns written out, so that each has its hand and its index at hand.
     Turn turn = Turn::next_player;
     while (turn == Turn::next_player) {
-      turn = turn_and_test(1, game, out, kIndexed ? &index1 : nullptr);
+      turn = turn_and_test(1, game, table, out, kIndexed ? &index1 : nullptr);
       if (turn != Turn::next_player) break;
-      turn = turn_and_test(2, game, out, kIndexed ? &index2 : nullptr);
+      turn = turn_and_test(2, game, table, out, kIndexed ? &index2 : nullptr);
     }
+    table.put_back(game);
     if (turn == Turn::out_of_memory) return 1;
     if (turn == Turn::stopped) return 2;
   }
@@ -248,11 +284,17 @@ CardPile* game_hand(int player, const Game& game) {
 }
 
 int player_turn(int player, Game& game, std::FILE* out) {
-  return turn_of(player, game, out, nullptr);
+  Table table(game);
+  const int status = turn_of(player, game, table, out, nullptr);
+  table.put_back(game);
+  return status;
 }
 
 Turn game_turn(int player, Game& game, std::FILE* out) {
-  return turn_and_test(player, game, out, nullptr);
+  Table table(game);
+  const Turn turn = turn_and_test(player, game, table, out, nullptr);
+  table.put_back(game);
+  return turn;
 }
 
 int game_play(Game& game, std::FILE* out) {

@@ -17,6 +17,11 @@ inline void random_seed(std::uint32_t seed) {
   random_internal::state = seed;
 }
 
+// This thread's generator's state, which random_seed sets back.
+inline std::uint32_t random_state() {
+  return random_internal::state;
+}
+
 // Advances this thread's generator and returns a value from 0 to kRandomMax: bits 16 to 30
 // of the new state. The multiplier and increment are those of a classic C library's rand().
 inline std::int32_t random_next() {

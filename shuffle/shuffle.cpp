@@ -26,13 +26,14 @@ int shuffle_portable(CardPile* pile) {
   return shuffle_engine::shuffle_with<shuffle_engine::PortableBits>(pile);
 }
 
-void shuffle_into_portable(const Card* cards, CardNode* const* nodes, std::int32_t count) {
-  shuffle_engine::shuffle_into<shuffle_engine::PortableBits>(cards, nodes, count);
+bool shuffle_into_piles_portable(const Card* cards, std::int32_t count,
+                                 std::initializer_list<CardPile*> piles) {
+  return shuffle_engine::shuffle_into_piles<shuffle_engine::PortableBits>(cards, count, piles);
 }
 
-constexpr ShuffleBuild kPortable = {"portable", shuffle_portable, shuffle_into_portable};
+constexpr ShuffleBuild kPortable = {"portable", shuffle_portable, shuffle_into_piles_portable};
 #if CARD_GAME_X86_BUILD
-constexpr ShuffleBuild kX86 = {"x86-64 with AVX2 and BMI2", shuffle_x86, shuffle_into_x86};
+constexpr ShuffleBuild kX86 = {"x86-64 with AVX2 and BMI2", shuffle_x86, shuffle_into_piles_x86};
 #endif
 
 // The build this processor runs fastest, chosen once.
@@ -51,8 +52,9 @@ int pile_shuffle(CardPile* pile) {
   return best_build().shuffle(pile);
 }
 
-void shuffle_into(const Card* cards, CardNode* const* nodes, std::int32_t count) {
-  best_build().shuffle_into(cards, nodes, count);
+bool shuffle_into_piles(const Card* cards, std::int32_t count,
+                        std::initializer_list<CardPile*> piles) {
+  return best_build().shuffle_into_piles(cards, count, piles);
 }
 
 std::size_t pile_shuffle_table_bytes() {

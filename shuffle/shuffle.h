@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "card_pile.h"
 #include "random.h"
@@ -17,11 +18,15 @@
 // The memory pile_shuffle takes for its working table, whatever the size of the pile.
 std::size_t pile_shuffle_table_bytes();
 
-// The most cards that shuffle_into takes.
+// The most cards that shuffle_into_piles takes.
 inline constexpr std::int32_t kShuffleFew = 64;
 
-// Writes into `nodes`, front first, the cards of a pile that holds `cards`, front first, in
-// the order pile_shuffle gives them, drawing as it draws: the shuffle of a pile whose cards
-// are not in its nodes yet. `count`, from 0 to kShuffleFew, is the number of both. Cannot
-// fail.
-void shuffle_into(const Card* cards, CardNode* const* nodes, std::int32_t count);
+// Moves every card of `piles` into the first of them, keeping their order pile after pile,
+// and writes into their nodes, front first, the `count` cards of `cards` in the order that
+// pile_shuffle gives a pile holding them front first, drawing as it draws: the shuffle of
+// cards that are not in the nodes yet, such as the next deal in the nodes of the last one,
+// in one walk of the piles. Cannot fail; but when the piles do not hold `count` cards in
+// all, returns false with every card gathered into the first as it was, and nothing drawn.
+// The piles must be distinct, and `count` from 0 to kShuffleFew.
+bool shuffle_into_piles(const Card* cards, std::int32_t count,
+                        std::initializer_list<CardPile*> piles);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "card_pile.h"
@@ -10,8 +11,8 @@
 struct ShuffleBuild {
   const char* name;                // what the build is tuned for
   int (*shuffle)(CardPile* pile);  // behaves as pile_shuffle
-  void (*shuffle_into)(const Card* cards, CardNode* const* nodes,
-                       std::int32_t count);  // as shuffle_into
+  bool (*shuffle_into_piles)(const Card* cards, std::int32_t count,
+                             std::initializer_list<CardPile*> piles);  // as shuffle_into_piles
 };
 
 // Every build that this processor can run, the portable one first.

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <utility>
@@ -67,6 +68,13 @@ struct PortableBits {
     const auto before = static_cast<int>(((sums << 8) >> shift) & 0xFF);
     return shift + kInByte.bit[static_cast<int>(rank) - before][(word >> shift) & 0xFF];
   }
+
+  // Clears the k-th set bit of `word`, counted as select_bit counts, and returns its place.
+  static int take_bit(std::uint64_t& word, int k) {
+    const int bit = select_bit(word, k);
+    word &= ~(std::uint64_t{1} << bit);
+    return bit;
+  }
 };
 
 // The next cards to be drawn, in pile order: every card that is left, or at least kReach
@@ -108,9 +116,7 @@ class Window {
     const int word = Bits::find_block_and_take(word_sum_[group], k);
     if (word > 0) k -= word_sum_[group][word - 1];
     const int index = group * kWordsPerGroup + word;
-    const int bit = Bits::select_bit(live_[index], k);
-    live_[index] &= ~(std::uint64_t{1} << bit);
-    return slots_[index * kWordBits + bit];
+    return slots_[index * kWordBits + Bits::take_bit(live_[index], k)];
   }
 
  private:
@@ -190,16 +196,53 @@ inline std::int32_t remainder_few(std::int32_t value, int divisor) {
       (std::uint64_t{fraction} * static_cast<std::uint32_t>(divisor)) >> 32);
 }
 
+// The live bits of `count` cards, at most kFew: the lowest `count` bits.
+inline std::uint64_t first_bits(int count) {
+  return count == kFew ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
 // Writes the shuffle of `count` cards, at most kFew, given front first, into `nodes`.
 template <class Bits>
 void shuffle_into(const Card* cards, CardNode* const* nodes, int count) {
   assert(count >= 0 && count <= kFew);
-  std::uint64_t live = count == kFew ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  std::uint64_t live = first_bits(count);
   for (int out = 0; out < count; ++out) {
-    const int bit = Bits::select_bit(live, remainder_few(random_next(), count - out) + 1);
-    live &= ~(std::uint64_t{1} << bit);
-    nodes[out]->card = cards[bit];
+    nodes[out]->card = cards[Bits::take_bit(live, remainder_few(random_next(), count - out) + 1)];
   }
+}
+
+// shuffle_into_piles of shuffle.h, for at most kFew cards: the walk from node to node and the
+// draws are one loop, so that the two overlap.
+template <class Bits>
+bool shuffle_into_piles(const Card* cards, int count, std::initializer_list<CardPile*> piles) {
+  assert(count >= 0 && count <= kFew && piles.size() > 0);
+  const std::uint32_t state = random_state();
+  Card overwritten[kFew];  // the cards the draws wrote over, put back if the count is wrong
+  std::uint64_t live = first_bits(count);
+  int out = 0;
+  bool more = false;  // the piles hold more than `count` cards
+  CardPile* const first = *piles.begin();
+  CardNode* tail = first->head;  // the back of the cards gathered so far
+  for (CardPile* pile : piles) {
+    if (pile != first) {
+      tail->next = pile->head->next;
+      pile->head->next = nullptr;
+    }
+    for (CardNode* node = tail->next; node; tail = node, node = node->next) {
+      if (out == count) {
+        more = true;
+        continue;
+      }
+      overwritten[out] = node->card;
+      node->card = cards[Bits::take_bit(live, remainder_few(random_next(), count - out) + 1)];
+      ++out;
+    }
+  }
+  if (out == count && !more) return true;
+  random_seed(state);
+  CardNode* node = first->head->next;
+  for (int at = 0; at < out; ++at, node = node->next) node->card = overwritten[at];
+  return false;
 }
 
 // Shuffles a pile of at most kFew cards; false, with nothing changed, for a larger pile.

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "node_pool.h"  // for CARD_GAME_ASAN
@@ -19,6 +20,12 @@
 #include "test_support.h"
 
 namespace {
+
+std::vector<CardNode*> nodes_of(const CardPile* pile) {
+  std::vector<CardNode*> nodes;
+  for (CardNode* node = node_next(pile->head); node; node = node_next(node)) nodes.push_back(node);
+  return nodes;
+}
 
 TEST(Random, SeedElevenGivesTheKnownSequence) {
   random_seed(11);
@@ -168,17 +175,50 @@ TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
         EXPECT_TRUE(cards_of(pile.get()) == expected);
         if (size > kShuffleFew) continue;
 
-        // The same shuffle of cards that are not in the nodes yet.
+        // The same shuffle of cards that are not in the nodes yet, written into nodes spread
+        // over three piles: the first half of them, none, and the rest.
+        const Pile empty(pile_create());
+        const Pile rest(pile_create());
+        CardNode* half = pile->head;
+        for (std::int32_t i = 0; i < size / 2; ++i) half = node_next(half);
+        rest->head->next = std::exchange(half->next, nullptr);
         std::vector<CardNode*> nodes;
-        for (CardNode* node = node_next(pile->head); node; node = node_next(node)) {
-          node->card = Card{};
-          nodes.push_back(node);
+        for (const CardPile* part : {pile.get(), rest.get()}) {
+          for (CardNode* node = node_next(part->head); node; node = node_next(node)) {
+            node->card = Card{};
+            nodes.push_back(node);
+          }
         }
         random_seed(seed);
-        build.shuffle_into(cards.data(), nodes.data(), size);
+        EXPECT_TRUE(
+            build.shuffle_into_piles(cards.data(), size, {pile.get(), empty.get(), rest.get()}));
         EXPECT_EQ(random_next(), expected_next);
-        EXPECT_TRUE(cards_of(pile.get()) == expected) << "shuffle_into";
+        EXPECT_TRUE(cards_of(pile.get()) == expected) << "shuffle_into_piles";
+        EXPECT_TRUE(nodes_of(pile.get()) == nodes) << "the same nodes, pile after pile";
+        EXPECT_TRUE(pile_empty(empty.get()) && pile_empty(rest.get()));
       }
+    }
+  }
+}
+
+// Piles that hold another number of cards than the shuffle is given: with fewer, and with
+// more, the draws that were made are taken back.
+TEST(Shuffle, IntoPilesOfAnotherCountDrawsNothingAndKeepsEveryCard) {
+  for (const ShuffleBuild& build : shuffle_builds()) {
+    for (const std::int32_t count : {0, 2, 4}) {  // the piles hold 3
+      SCOPED_TRACE(testing::Message() << build.name << " build, " << count << " cards");
+      const Pile a = pile_of({"Club-Two", "Heart-Ace"});
+      const Pile b(pile_create());
+      const Pile c = pile_of({"Spade-Nine"});
+      random_seed(11);
+      const std::int32_t first_draw = random_next();
+      random_seed(11);
+      EXPECT_FALSE(
+          build.shuffle_into_piles(kOrderedDeck.data(), count, {a.get(), b.get(), c.get()}));
+      EXPECT_EQ(random_next(), first_draw);
+      EXPECT_EQ(names_of(a.get()),
+                (std::vector<std::string>{"Club-Two", "Heart-Ace", "Spade-Nine"}));
+      EXPECT_TRUE(pile_empty(b.get()) && pile_empty(c.get()));
     }
   }
 }

@@ -35,8 +35,12 @@ struct X86Bits {
     return shuffle_engine::kBlocks - _mm_popcnt_u32(static_cast<unsigned>(mask));
   }
 
-  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int select_bit(std::uint64_t word, int k) {
-    return static_cast<int>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << (k - 1), word)));
+  // Deposits a lone bit at the k-th set bit of the word, which then clears it by itself: a
+  // chain of two steps from one draw's word to the next's.
+  [[gnu::target(CARD_GAME_X86_FEATURES)]] static int take_bit(std::uint64_t& word, int k) {
+    const std::uint64_t taken = _pdep_u64(std::uint64_t{1} << (k - 1), word);
+    word ^= taken;
+    return static_cast<int>(_tzcnt_u64(taken));
   }
 };
 
@@ -47,10 +51,9 @@ struct X86Bits {
   return shuffle_engine::shuffle_with<X86Bits>(pile);
 }
 
-[[gnu::target(CARD_GAME_X86_FEATURES), gnu::flatten]] void shuffle_into_x86(const Card* cards,
-                                                                            CardNode* const* nodes,
-                                                                            std::int32_t count) {
-  shuffle_engine::shuffle_into<X86Bits>(cards, nodes, count);
+[[gnu::target(CARD_GAME_X86_FEATURES), gnu::flatten]] bool shuffle_into_piles_x86(
+    const Card* cards, std::int32_t count, std::initializer_list<CardPile*> piles) {
+  return shuffle_engine::shuffle_into_piles<X86Bits>(cards, count, piles);
 }
 
 bool shuffle_x86_runs() {

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "card_pile.h"
 
-// Behave as pile_shuffle and shuffle_into; only for a processor where shuffle_x86_runs().
+// Behave as pile_shuffle and shuffle_into_piles; only for a processor where
+// shuffle_x86_runs().
 int shuffle_x86(CardPile* pile);
-void shuffle_into_x86(const Card* cards, CardNode* const* nodes, std::int32_t count);
+bool shuffle_into_piles_x86(const Card* cards, std::int32_t count,
+                            std::initializer_list<CardPile*> piles);
 
 // Whether this processor has what the x86-64 build needs.
 bool shuffle_x86_runs();

@@ -1,6 +1,7 @@
 // The program's shuffle replaced by the reference shuffle of the tests, which draws each
 // card from a plain list of what is left. Slow, but plainly right; the program built with
 // it is the reference that the real program's transcripts are held to.
+#include <initializer_list>
 #include <vector>
 
 #include "card_pile.h"
@@ -23,8 +24,21 @@ std::size_t pile_shuffle_table_bytes() {
   return 0;
 }
 
-void shuffle_into(const Card* cards, CardNode* const* nodes, std::int32_t count) {
+bool shuffle_into_piles(const Card* cards, std::int32_t count,
+                        std::initializer_list<CardPile*> piles) {
+  std::vector<CardNode*> nodes;  // every node, pile after pile, linked behind the first
+  CardPile* const first = *piles.begin();
+  CardNode* tail = first->head;
+  for (CardPile* pile : piles) {
+    if (pile != first) {
+      tail->next = pile->head->next;
+      pile->head->next = nullptr;
+    }
+    for (; tail->next; tail = tail->next) nodes.push_back(tail->next);
+  }
+  if (static_cast<std::int32_t>(nodes.size()) != count) return false;
   const std::vector<Card> shuffled = reference_shuffle({cards, cards + count});
   for (std::int32_t at = 0; at < count; ++at)
-    nodes[at]->card = shuffled[static_cast<std::size_t>(at)];
+    nodes[static_cast<std::size_t>(at)]->card = shuffled[static_cast<std::size_t>(at)];
+  return true;
 }
