@@ -28,5 +28,5 @@ inline constexpr std::int32_t kShuffleFew = 64;
 // in one walk of the piles. Cannot fail; but when the piles do not hold `count` cards in
 // all, returns false with every card gathered into the first as it was, and nothing drawn.
 // The piles must be distinct, and `count` from 0 to kShuffleFew.
-bool shuffle_into_piles(const Card* cards, std::int32_t count,
-                        std::initializer_list<CardPile*> piles);
+[[nodiscard]] bool shuffle_into_piles(const Card* cards, std::int32_t count,
+                                      std::initializer_list<CardPile*> piles);
