@@ -121,11 +121,11 @@ void deal_from_stock(Game& game, std::FILE* out) {
   }
 }
 
-// Builds and shuffles one deck into the stock again from the nodes of the cards that the
-// piles hold, which must be those of one deck, as after a game of one deck: as game_clear
-// and the build and shuffle of game_deal would, but with one walk of the piles instead of
-// three and no node released or allocated. False, with every card gathered into the stock,
-// when the piles hold any other number of cards.
+// Builds and shuffles one deck into the stock again in the nodes of the cards that the
+// piles hold, as after a game of one deck: as game_clear and the build and shuffle of
+// game_deal would, but with one walk of the piles instead of three and no node released or
+// allocated. False, with every card gathered into the stock, when the piles hold any other
+// number of cards than one deck's.
 bool shuffle_one_deck_again(Game& game) {
   static_assert(kCardsPerDeck <= kShuffleFew);
   if (!shuffle_into_piles(kOrderedDeck.data(), kCardsPerDeck,

@@ -36,8 +36,7 @@ struct GameOutcome {
 // Where a turn leaves the game.
 enum class Turn { next_player, game_over, out_of_memory, stopped };
 
-// Whether `card` may be played on `top`: the same suit or the same rank. Both are compared
-// at once, so that a search over a hand branches once a card.
+// Whether `card` may be played on `top`: the same suit or the same rank.
 inline bool card_matches(Card card, Card top) {
   return (card.suit == top.suit) | (card.rank == top.rank);
 }

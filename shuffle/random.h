@@ -8,7 +8,7 @@
 inline constexpr std::int32_t kRandomMax = 0x7FFF;
 
 namespace random_internal {
-// This thread's generator state; only the two functions below touch it.
+// This thread's generator state; only the functions below touch it.
 extern constinit thread_local std::uint32_t state;
 }  // namespace random_internal
 
