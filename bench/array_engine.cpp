@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "card_pile.h"
-#include "random.h"
+#include "cards/card_pile.h"
+#include "shuffle/random.h"
 
 namespace {
 

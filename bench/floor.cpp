@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

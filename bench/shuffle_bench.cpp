@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "card_pile.h"
-#include "shuffle.h"
-#include "shuffle_builds.h"
+#include "cards/card_pile.h"
+#include "shuffle/shuffle.h"
+#include "shuffle/shuffle_builds.h"
 
 int main(int argc, char** argv) {
   const long decks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 100000;

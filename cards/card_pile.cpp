@@ -1,5 +1,5 @@
 // The card names and the pile operations.
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 #include <cassert>
 #include <new>

@@ -8,8 +8,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "card.h"
-#include "node_pool.h"
+#include "cards/card.h"
+#include "cards/node_pool.h"
 
 struct CardPile {
   CardNode* head;      // header node, holds no card; head->next is the front card

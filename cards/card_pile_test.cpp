@@ -1,5 +1,5 @@
 // The card names and the pile operations, seen from outside: order, count and text.
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

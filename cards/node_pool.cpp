@@ -1,7 +1,7 @@
 // The node pool. Memory tools see every node: AddressSanitizer through poisoning of the
 // nodes that are not handed out, and valgrind through its memory-pool client requests,
 // made only when the program runs under valgrind.
-#include "node_pool.h"
+#include "cards/node_pool.h"
 
 #include <algorithm>
 #include <cassert>

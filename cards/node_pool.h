@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "card.h"
+#include "cards/card.h"
 
 // Defined when AddressSanitizer watches the pool's nodes.
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,6 +1,6 @@
 // The node pool seen through the piles: reuse, growth, release, and what the memory tools
 // are shown.
-#include "node_pool.h"
+#include "cards/node_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

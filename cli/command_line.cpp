@@ -1,5 +1,5 @@
 // The command lines' shared reading and messages.
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <getopt.h>
 

@@ -1,5 +1,5 @@
 // Reading options as GNU programs do, and the messages of a usage error.
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,9 @@
-# Build helpers shared by every folder: one warning list, and one way to add a test.
+# Build helpers shared by every folder: one include root, one warning list, and one way to
+# add a test.
+
+# Every include names its folder from the top of the tree ("system/memory.h"), so no bare
+# name can resolve to another folder's header or to a system one.
+include_directories(${PROJECT_SOURCE_DIR})
 
 set(CARD_GAME_WARNINGS
     -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "read_count_check.h"
-#include "summary_check.h"
+#include "fuzz/read_count_check.h"
+#include "fuzz/summary_check.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The reference parse: the same rules as read_count, written over a whole string.
-#include "read_count_check.h"
+#include "fuzz/read_count_check.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "deck_count.h"
+#include "programs/card-game/deck_count.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "read_count_check.h"
+#include "fuzz/read_count_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string mismatch =

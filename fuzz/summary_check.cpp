@@ -1,12 +1,12 @@
 // The promises of the summary reader and of the merge, checked on one input.
-#include "summary_check.h"
+#include "fuzz/summary_check.h"
 
 #include <optional>
 #include <vector>
 
-#include "tally.h"
-#include "tally_json.h"
-#include "tally_text.h"
+#include "stats/tally.h"
+#include "stats/tally_json.h"
+#include "stats/tally_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "summary_check.h"
+#include "fuzz/summary_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string mismatch =

@@ -1,12 +1,12 @@
 // Dealing, turns, the play loop and its result.
-#include "game.h"
+#include "game/game.h"
 
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
 #include <vector>
 
-#include "shuffle.h"
+#include "shuffle/shuffle.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "card_pile.h"
-#include "strategy.h"
+#include "cards/card_pile.h"
+#include "game/strategy.h"
 
 inline constexpr std::uint32_t kSeed = 11;
 inline constexpr std::int32_t kHandSize = 7;

@@ -1,9 +1,9 @@
 // What a game's cards, piles and shuffle take.
-#include "game_memory.h"
+#include "game/game_memory.h"
 
-#include "card_pile.h"
-#include "node_pool.h"
-#include "shuffle.h"
+#include "cards/card_pile.h"
+#include "cards/node_pool.h"
+#include "shuffle/shuffle.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The memory a game of a deck count takes.
-#include "game_memory.h"
+#include "game/game_memory.h"
 
 #include <gtest/gtest.h>
 
-#include "card_pile.h"
-#include "shuffle.h"
+#include "cards/card_pile.h"
+#include "shuffle/shuffle.h"
 
 namespace {
 

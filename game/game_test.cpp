@@ -1,5 +1,5 @@
 // Turns and the play loop on hand-built tables, and the real game from start to end.
-#include "game.h"
+#include "game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shuffle.h"
-#include "test_support.h"
+#include "shuffle/shuffle.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

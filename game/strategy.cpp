@@ -1,5 +1,5 @@
 // The strategies, each a choice among the matching cards of a hand.
-#include "strategy.h"
+#include "game/strategy.h"
 
 #include <array>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 enum class Strategy : std::uint8_t {
   first,    // the first matching card in hand order: the game's rule

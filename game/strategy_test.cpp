@@ -1,14 +1,14 @@
 // Each strategy's choice on hands where it is known, and the random one's independence of
 // the deck.
-#include "strategy.h"
+#include "game/strategy.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "game.h"
-#include "random.h"
-#include "test_support.h"
+#include "game/game.h"
+#include "shuffle/random.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
 // The generator's state, one for each thread; its steps are inline in the header.
-#include "random.h"
+#include "shuffle/random.h"
 
 constinit thread_local std::uint32_t random_internal::state = 1;

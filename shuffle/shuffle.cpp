@@ -11,13 +11,13 @@
 // The work on bits and counts inside a draw comes in two builds: the portable one here,
 // which every processor runs, and one for x86-64 processors with AVX2 and BMI2, compiled
 // only for x86-64, which the shuffle runs where it is faster.
-#include "shuffle.h"
+#include "shuffle/shuffle.h"
 
-#include "shuffle_builds.h"
-#include "shuffle_engine.h"
+#include "shuffle/shuffle_builds.h"
+#include "shuffle/shuffle_engine.h"
 
 #if CARD_GAME_X86_BUILD
-#include "shuffle_x86.h"
+#include "shuffle/shuffle_x86.h"
 #endif
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "card_pile.h"
-#include "random.h"
+#include "cards/card_pile.h"
+#include "shuffle/random.h"
 
 // Reorders the pile: while n cards are left, the card at position random_next() % n + 1
 // of what is left becomes the next card of the result, front first. Draws one number per

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 struct ShuffleBuild {
   const char* name;                // what the build is tuned for

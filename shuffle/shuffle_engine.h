@@ -12,9 +12,9 @@
 #include <new>
 #include <utility>
 
-#include "card_pile.h"
-#include "random.h"
-#include "shuffle.h"
+#include "cards/card_pile.h"
+#include "shuffle/random.h"
+#include "shuffle/shuffle.h"
 
 namespace shuffle_engine {
 

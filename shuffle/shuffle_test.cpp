@@ -1,5 +1,5 @@
 // The generator's sequence, and the shuffle checked against the reference shuffle.
-#include "shuffle.h"
+#include "shuffle/shuffle.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "node_pool.h"  // for CARD_GAME_ASAN
-#include "reference_shuffle.h"
-#include "shuffle_builds.h"
-#include "shuffle_engine.h"
-#include "test_support.h"
+#include "cards/node_pool.h"  // for CARD_GAME_ASAN
+#include "shuffle/shuffle_builds.h"
+#include "shuffle/shuffle_engine.h"
+#include "tests/support/reference_shuffle.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The shuffle's build for x86-64: the two steps of a draw with AVX2 and BMI2, which shorten
 // the chain of steps in each draw.
-#include "shuffle_x86.h"
+#include "shuffle/shuffle_x86.h"
 
 #include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstring>
 
-#include "shuffle_engine.h"
-#include "x86_cpu.h"
+#include "shuffle/shuffle_engine.h"
+#include "shuffle/x86_cpu.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 // Behave as pile_shuffle and shuffle_into_piles; only for a processor where
 // shuffle_x86_runs().

@@ -1,5 +1,5 @@
 // The choice of the x86-64 build from CPUID.
-#include "x86_cpu.h"
+#include "shuffle/x86_cpu.h"
 
 std::uint32_t x86_family(std::uint32_t signature) {
   const std::uint32_t base = (signature >> 8) & 0xF;

@@ -1,5 +1,5 @@
 // The choice of the x86-64 shuffle build over real processors' CPUID values.
-#include "x86_cpu.h"
+#include "shuffle/x86_cpu.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // that every job has several; each job keeps a tally of its own, and the tallies are merged
 // at the end, which gives the same figures in any order. Rows for the CSV wait for the
 // chunks before them, and jobs stay at most a few chunks ahead of the rows written.
-#include "runner.h"
+#include "stats/runner.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 
 namespace {
 

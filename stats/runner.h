@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "tally.h"
+#include "stats/tally.h"
 
 struct RunPlan {
   std::int32_t decks;  // from 1 to kMaxDecks

@@ -1,5 +1,5 @@
 // The runner's work split, its progress reports, and its way out when jobs cannot start.
-#include "runner.h"
+#include "stats/runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tallies: adding, merging, and the figures drawn from them.
-#include "tally.h"
+#include "stats/tally.h"
 
 #include <algorithm>
 #include <cmath>

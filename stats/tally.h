@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game.h"
-#include "strategy.h"
+#include "game/game.h"
+#include "game/strategy.h"
 
 // The seeds from `first` to `last`, both included.
 struct SeedRange {

@@ -1,13 +1,13 @@
 // Tallies as JSON, written in a fixed layout and read back with nlohmann-json, every figure
 // checked.
-#include "tally_json.h"
+#include "stats/tally_json.h"
 
 #include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cstdio>
 
-#include "game.h"
+#include "game/game.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tally.h"
+#include "stats/tally.h"
 
 // The tally as JSON, for tools; and back. tally_from_json returns nullopt, with the reason
 // in `error`, for text that is not such a tally or does not add up.

@@ -1,8 +1,8 @@
 // Tallies: exact merging, the figures drawn from them, and their JSON read back.
-#include "tally.h"
-#include "tally_json.h"
-#include "tally_text.h"
-#include "test_support.h"
+#include "stats/tally.h"
+#include "stats/tally_json.h"
+#include "stats/tally_text.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 

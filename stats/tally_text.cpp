@@ -1,5 +1,5 @@
 // The summary of a tally for a person.
-#include "tally_text.h"
+#include "stats/tally_text.h"
 
 #include <algorithm>
 #include <cinttypes>

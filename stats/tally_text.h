@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tally.h"
+#include "stats/tally.h"
 
 // A number with a comma between each group of three digits, such as "1,234,567".
 std::string grouped(std::uint64_t value);

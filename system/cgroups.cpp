@@ -1,10 +1,10 @@
 // Control groups, found from /proc/self/cgroup and /proc/self/mountinfo.
-#include "cgroups.h"
+#include "system/cgroups.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "proc_text.h"
+#include "system/proc_text.h"
 
 namespace {
 

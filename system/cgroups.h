@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "file_text.h"
+#include "system/file_text.h"
 
 inline constexpr std::uint64_t kUnlimited = UINT64_MAX;
 

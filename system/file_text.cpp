@@ -1,5 +1,5 @@
 // Whole files, read with the system's own calls so that every failure has its reason.
-#include "file_text.h"
+#include "system/file_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,12 +1,12 @@
 // The memory limits, read from the kernel's files and the process's resource limits.
-#include "memory.h"
+#include "system/memory.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "proc_text.h"
+#include "system/proc_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "cgroups.h"
-#include "file_text.h"
+#include "system/cgroups.h"
+#include "system/file_text.h"
 
 // The limits that do not come from files.
 struct ProcessLimits {

@@ -1,6 +1,6 @@
 // The memory a game needs, and the memory the process may take, worked out from tables of
 // the kernel's files and under a real limit.
-#include "memory.h"
+#include "system/memory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

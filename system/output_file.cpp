@@ -1,5 +1,5 @@
 // Outputs that never leave a regular file half written, nor a temporary file behind.
-#include "output_file.h"
+#include "system/output_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,5 +1,5 @@
 // The kernel's text files, cut into lines, words and numbers.
-#include "proc_text.h"
+#include "system/proc_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,5 @@
 // Processors from the affinity mask and the cgroups' CPU quota.
-#include "processors.h"
+#include "system/processors.h"
 
 #include <sched.h>
 
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "cgroups.h"
-#include "file_text.h"
+#include "system/cgroups.h"
+#include "system/file_text.h"
 
 unsigned processors_available() {
   unsigned processors = 0;

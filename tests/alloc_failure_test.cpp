@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "game.h"
-#include "node_pool.h"
-#include "run_program.h"
-#include "shuffle.h"
-#include "test_support.h"
+#include "cards/node_pool.h"
+#include "game/game.h"
+#include "shuffle/shuffle.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

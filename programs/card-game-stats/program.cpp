@@ -1,21 +1,21 @@
 // card-game-stats' options, and its run from the arguments to the exit status.
-#include "program.h"
+#include "programs/card-game-stats/program.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "command_line.h"
-#include "file_text.h"
-#include "game_memory.h"
-#include "memory.h"
-#include "output_file.h"
-#include "processors.h"
-#include "progress_line.h"
-#include "runner.h"
-#include "tally_json.h"
-#include "tally_text.h"
+#include "cli/command_line.h"
+#include "game/game_memory.h"
+#include "programs/card-game-stats/progress_line.h"
+#include "stats/runner.h"
+#include "stats/tally_json.h"
+#include "stats/tally_text.h"
+#include "system/file_text.h"
+#include "system/memory.h"
+#include "system/output_file.h"
+#include "system/processors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tally.h"
+#include "stats/tally.h"
 
 inline constexpr const char* kProgram = "card-game-stats";
 

@@ -1,6 +1,6 @@
 // card-game-stats as a whole, in this process: its arguments, its outputs, and figures that
 // do not depend on the number of jobs.
-#include "program.h"
+#include "programs/card-game-stats/program.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "node_pool.h"  // for CARD_GAME_ASAN
-#include "test_support.h"
+#include "cards/node_pool.h"  // for CARD_GAME_ASAN
+#include "tests/support/test_support.h"
 
 namespace {
 

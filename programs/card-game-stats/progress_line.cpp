@@ -1,12 +1,12 @@
 // The progress line: games done, share, rate and time left.
-#include "progress_line.h"
+#include "programs/card-game-stats/progress_line.h"
 
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
 
-#include "tally_text.h"
+#include "stats/tally_text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The deck count reader.
-#include "deck_count.h"
+#include "programs/card-game/deck_count.h"
 
 namespace {
 

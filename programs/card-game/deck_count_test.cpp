@@ -1,9 +1,9 @@
 // The deck count reader: what it reads, and where it stops.
-#include "deck_count.h"
+#include "programs/card-game/deck_count.h"
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

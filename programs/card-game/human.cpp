@@ -1,5 +1,5 @@
 // The dialogue with a person who plays.
-#include "human.h"
+#include "programs/card-game/human.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "command_line.h"
+#include "cli/command_line.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game.h"
+#include "game/game.h"
 
 // A chooser that shows the top card and the hand, numbers the matching cards from 1 in
 // hand order, and asks which to play: Enter alone or 1 plays the first, k the k-th, and

@@ -1,7 +1,7 @@
 // card-game: the computer plays both sides of a card-matching game and prints it.
 #include <cstdio>
 
-#include "program.h"
+#include "programs/card-game/program.h"
 
 int main(int argc, char** argv) {
   return card_game_main(argc, argv, stdin, stdout, stderr);

@@ -1,5 +1,5 @@
 // card-game's options, and the program's run from the prompt to the result.
-#include "program.h"
+#include "programs/card-game/program.h"
 
 #include <cerrno>
 #include <cinttypes>
@@ -7,12 +7,12 @@
 #include <cstring>
 #include <limits>
 
-#include "command_line.h"
-#include "deck_count.h"
-#include "game_memory.h"
-#include "human.h"
-#include "memory.h"
-#include "random.h"
+#include "cli/command_line.h"
+#include "game/game_memory.h"
+#include "programs/card-game/deck_count.h"
+#include "programs/card-game/human.h"
+#include "shuffle/random.h"
+#include "system/memory.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game.h"
+#include "game/game.h"
 
 inline constexpr const char* kProgram = "card-game";
 

@@ -1,13 +1,13 @@
 // card-game's command line: what each argument does, and the statuses of the errors.
-#include "program.h"
+#include "programs/card-game/program.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <vector>
 
-#include "run_program.h"
-#include "test_support.h"
+#include "tests/support/run_program.h"
+#include "tests/support/test_support.h"
 
 namespace {
 

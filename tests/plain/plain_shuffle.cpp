@@ -4,9 +4,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "card_pile.h"
-#include "reference_shuffle.h"
-#include "shuffle.h"
+#include "cards/card_pile.h"
+#include "shuffle/shuffle.h"
+#include "tests/support/reference_shuffle.h"
 
 int pile_shuffle(CardPile* pile) {
   std::vector<Card> cards;

@@ -1,7 +1,7 @@
 // The reference shuffle.
-#include "reference_shuffle.h"
+#include "tests/support/reference_shuffle.h"
 
-#include "random.h"
+#include "shuffle/random.h"
 
 std::vector<Card> reference_shuffle(const std::vector<Card>& front_first) {
   // Kept back to front, so that taking position k erases k - 1 places from the end.

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 // While n cards are left, takes the card at position random_next() % n + 1 of what is left,
 // counted from the front, as the next card of the result. Draws one number per card.

@@ -1,7 +1,7 @@
 // card-game run in this process.
-#include "run_program.h"
+#include "tests/support/run_program.h"
 
-#include "program.h"
+#include "programs/card-game/program.h"
 
 RunResult run_program(std::string_view input) {
   const auto in = input_of(input);

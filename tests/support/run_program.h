@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 // Runs the whole program in this process with `input` as its standard input.
 RunResult run_program(std::string_view input);

@@ -1,5 +1,5 @@
 // Helpers for the tests.
-#include "test_support.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "card_pile.h"
+#include "cards/card_pile.h"
 
 // The card whose text is `text`, such as "Heart-Ten"; fails the test on an unknown name.
 Card card_named(std::string_view text);
