@@ -74,6 +74,19 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
   return "";
 }
 
+std::string quoted(std::string_view text) {
+  std::string said = "'";  // appended: GCC 12 warns wrongly of "'" + string
+  said.append(text).append("'");
+  return said;
+}
+
+std::string help_line(std::string_view name, std::string_view text, std::size_t column) {
+  std::string line = "  ";
+  line.append(name).append(name.size() < column ? column - name.size() : 1, ' ');
+  line.append(text).append("\n");
+  return line;
+}
+
 std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max) {
   std::uint64_t value = 0;
   const char* end = text.data() + text.size();

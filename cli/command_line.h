@@ -32,6 +32,22 @@ using OperandHandler = std::function<std::string(std::string_view operand)>;
 std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
                          const OptionHandler& on_option, const OperandHandler& on_operand);
 
+// The long options of a program's table of options, each row holding its LongOption as
+// `option`, in the table's order: the indices read_options gives are the rows'.
+template <typename Row, std::size_t N>
+std::vector<LongOption> long_options(const Row (&rows)[N]) {
+  std::vector<LongOption> options;
+  for (const Row& row : rows) options.push_back(row.option);
+  return options;
+}
+
+// `text` in single quotes, as messages name what was given.
+std::string quoted(std::string_view text);
+
+// A line of --help: `name` indented by two spaces, then `text` from `column` places after
+// the indent, or one space after a name that reaches it.
+std::string help_line(std::string_view name, std::string_view text, std::size_t column);
+
 // A whole decimal number from 0 to `max`, digits only; nullopt for anything else.
 std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max);
 

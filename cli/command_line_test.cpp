@@ -75,4 +75,11 @@ TEST(CommandLine, RoundsMebibytesUp) {
   EXPECT_EQ(mebibytes_up((std::uint64_t{1} << 20) + 1), 2u);
 }
 
+TEST(CommandLine, LinesUpTheHelpAndSpacesOutANameThatReachesTheColumn) {
+  EXPECT_EQ(help_line("first", "plays", 10), "  first     plays\n");
+  EXPECT_EQ(help_line("ninechars", "plays", 10), "  ninechars plays\n");
+  EXPECT_EQ(help_line("tenletters", "plays", 10), "  tenletters plays\n");
+  EXPECT_EQ(help_line("elevenchars", "plays", 10), "  elevenchars plays\n");
+}
+
 }  // namespace

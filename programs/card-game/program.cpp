@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "cli/command_line.h"
+#include "cli/strategy_option.h"
 #include "game/game_memory.h"
 #include "programs/card-game/deck_count.h"
 #include "programs/card-game/human.h"
@@ -35,11 +36,7 @@ std::string usage() {
                      "  --help        print this help and exit\n"
                      "  --version     print the version and exit\n"
                      "\nS is one of:\n";
-  for (const StrategyInfo& info : strategy_list()) {
-    text.append("  ").append(info.name);
-    text.append(10 - std::string_view(info.name).size(), ' ').append(info.description).append("\n");
-  }
-  return text + "  human     is a person, asked before each turn with a matching card\n";
+  return text + strategy_help(Humans::allowed);
 }
 
 int fail_with(std::FILE* err, const std::string& why) {
@@ -101,47 +98,56 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
   }
 }
 
+// Each option's reading of its value into the command: "", or what is wrong.
+using ReadOption = std::string (*)(std::string_view value, GameCommand& command);
+
+std::string read_help(std::string_view, GameCommand& command) {
+  command.action = GameCommand::Action::help;
+  return "";
+}
+
+std::string read_version(std::string_view, GameCommand& command) {
+  command.action = GameCommand::Action::version;
+  return "";
+}
+
+std::string read_seed(std::string_view value, GameCommand& command) {
+  const auto seed = parse_number(value, kMostSeed);
+  if (!seed) {
+    return "invalid seed " + quoted(value) + ": it must be a whole number from 0 to " +
+           std::to_string(kMostSeed);
+  }
+  command.seed = static_cast<std::uint32_t>(*seed);
+  return "";
+}
+
+template <std::size_t kPlayer>
+std::string read_player(std::string_view value, GameCommand& command) {
+  return read_strategy(value, Humans::allowed, command.players[kPlayer]);
+}
+
+struct GameOption {
+  LongOption option;
+  ReadOption read;
+};
+
+// The options, in the order getopt_long is given them.
+constexpr GameOption kOptions[] = {
+    {{"seed", "a number"}, read_seed},           {{"player1", "a strategy"}, read_player<0>},
+    {{"player2", "a strategy"}, read_player<1>}, {{"help", nullptr, true}, read_help},
+    {{"version", nullptr, true}, read_version},
+};
+
 }  // namespace
 
 GameCommand parse_game_command(int argc, const char* const* argv) {
-  enum { kSeedOption, kPlayer1, kPlayer2, kHelp, kVersion };
-  const std::vector<LongOption> options = {{"seed", "a number"},
-                                           {"player1", "a strategy"},
-                                           {"player2", "a strategy"},
-                                           {"help", nullptr, true},
-                                           {"version", nullptr, true}};
   GameCommand command;
   const std::string error = read_options(
-      argc, argv, options,
-      [&command](std::size_t option, std::string_view value) -> std::string {
-        if (option == kHelp || option == kVersion) {
-          command.action =
-              option == kHelp ? GameCommand::Action::help : GameCommand::Action::version;
-          return "";
-        }
-        if (option == kPlayer1 || option == kPlayer2) {
-          const auto strategy = value == "human" ? Strategy::person : strategy_named(value);
-          if (!strategy) {
-            std::string names;
-            for (const StrategyInfo& info : strategy_list()) names.append(info.name).append(", ");
-            std::string said = "invalid strategy '";
-            said.append(value).append("': it must be one of ").append(names).append("human");
-            return said;
-          }
-          command.players[option == kPlayer1 ? 0 : 1] = *strategy;
-          return "";
-        }
-        const auto seed = parse_number(value, kMostSeed);
-        if (!seed) {
-          return "invalid seed '" + std::string(value) + "': it must be a whole number from 0 to " +
-                 std::to_string(kMostSeed);
-        }
-        command.seed = static_cast<std::uint32_t>(*seed);
-        return "";
+      argc, argv, long_options(kOptions),
+      [&command](std::size_t option, std::string_view value) {
+        return kOptions[option].read(value, command);
       },
-      [](std::string_view operand) {
-        return "unrecognised argument '" + std::string(operand) + "'";
-      });
+      [](std::string_view operand) { return "unrecognised argument " + quoted(operand); });
   if (!error.empty()) {
     command.action = GameCommand::Action::usage_error;
     command.error = error;

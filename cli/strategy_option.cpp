@@ -1,0 +1,53 @@
+// The strategy options' reading, help and errors, written once for both programs.
+#include "cli/strategy_option.h"
+
+#include "cli/command_line.h"
+
+namespace {
+
+constexpr const char* kHuman = "human";
+constexpr std::size_t kNameColumn = 10;  // the descriptions start this far after the indent
+
+}  // namespace
+
+std::string strategy_help(Humans humans) {
+  std::string text;
+  for (const StrategyInfo& info : strategy_list()) {
+    text += help_line(info.name, info.description, kNameColumn);
+  }
+  if (humans == Humans::allowed) {
+    text +=
+        help_line(kHuman, "is a person, asked before each turn with a matching card", kNameColumn);
+  }
+  return text;
+}
+
+std::string read_strategy(std::string_view name, Humans humans, Strategy& strategy) {
+  if (humans == Humans::allowed && name == kHuman) {
+    strategy = Strategy::person;
+    return "";
+  }
+  if (const auto named = strategy_named(name)) {
+    strategy = *named;
+    return "";
+  }
+  std::string names;
+  for (const StrategyInfo& info : strategy_list()) {
+    names.append(names.empty() ? "" : ", ").append(info.name);
+  }
+  if (humans == Humans::allowed) names.append(", ").append(kHuman);
+  return "invalid strategy " + quoted(name) + ": it must be one of " + names;
+}
+
+std::string read_strategies(std::string_view value, std::vector<Strategy>& named) {
+  for (std::string_view rest = value;;) {
+    const std::string_view name = rest.substr(0, rest.find(','));
+    Strategy strategy{};
+    if (std::string why = read_strategy(name, Humans::excluded, strategy); !why.empty()) {
+      return why;
+    }
+    named.push_back(strategy);
+    if (name.size() == rest.size()) return "";
+    rest.remove_prefix(name.size() + 1);
+  }
+}

@@ -1,0 +1,229 @@
+// card-game-stats' options, one small function each, and the checks of the whole command.
+#include "programs/card-game-stats/options.h"
+
+#include "cli/command_line.h"
+#include "cli/strategy_option.h"
+#include "game/game_memory.h"
+#include "system/output_file.h"
+
+namespace {
+
+constexpr unsigned kMostJobs = 4096;
+
+// The command as its options are read, and what the checks of the whole need to know.
+struct Reading {
+  StatsCommand command;
+  bool seeds_given = false;  // --seeds or --games
+  bool player1_given = false;
+  bool run_options = false;  // an option that only a run of games takes
+  std::vector<std::string> operands;
+};
+
+// Each option's reading of its value: "", or what is wrong.
+using ReadOption = std::string (*)(std::string_view value, Reading& reading);
+
+std::string most_seed() {
+  return std::to_string(UINT32_MAX);
+}
+
+std::string read_help(std::string_view, Reading& reading) {
+  reading.command.action = StatsCommand::Action::help;
+  return "";
+}
+
+std::string read_version(std::string_view, Reading& reading) {
+  reading.command.action = StatsCommand::Action::version;
+  return "";
+}
+
+std::string read_merge(std::string_view, Reading& reading) {
+  reading.command.action = StatsCommand::Action::merge;
+  return "";
+}
+
+std::string read_decks(std::string_view value, Reading& reading) {
+  const auto decks = parse_number(value, kMaxDecks);
+  if (!decks || *decks == 0) {
+    return "invalid deck count " + quoted(value) + ": it must be from 1 to " +
+           std::to_string(kMaxDecks);
+  }
+  reading.command.decks = static_cast<std::int32_t>(*decks);
+  return "";
+}
+
+// Says why a second choice of seeds is refused, or notes the first.
+std::string seeds_once(Reading& reading) {
+  if (reading.seeds_given) return "give either '--seeds' or '--games', once";
+  reading.seeds_given = true;
+  return "";
+}
+
+std::string read_seeds(std::string_view value, Reading& reading) {
+  if (std::string why = seeds_once(reading); !why.empty()) return why;
+  const auto dash = value.find('-');
+  const auto first = parse_number(value.substr(0, dash), UINT32_MAX);
+  const auto last = dash == std::string_view::npos
+                        ? std::nullopt
+                        : parse_number(value.substr(dash + 1), UINT32_MAX);
+  if (!first || !last || *first > *last) {
+    return "invalid seed range " + quoted(value) + ": it must be FIRST-LAST, from 0 to " +
+           most_seed() + ", FIRST not above LAST";
+  }
+  reading.command.seeds =
+      SeedRange{static_cast<std::uint32_t>(*first), static_cast<std::uint32_t>(*last)};
+  return "";
+}
+
+std::string read_games(std::string_view value, Reading& reading) {
+  if (std::string why = seeds_once(reading); !why.empty()) return why;
+  const auto count = parse_number(value, UINT32_MAX);
+  if (!count || *count == 0) {
+    return "invalid number of games " + quoted(value) + ": it must be from 1 to " + most_seed();
+  }
+  reading.command.seeds = SeedRange{1, static_cast<std::uint32_t>(*count)};
+  return "";
+}
+
+std::string read_jobs(std::string_view value, Reading& reading) {
+  const auto jobs = parse_number(value, kMostJobs);
+  if (!jobs || *jobs == 0) {
+    return "invalid number of jobs " + quoted(value) + ": it must be from 1 to " +
+           std::to_string(kMostJobs);
+  }
+  reading.command.jobs = static_cast<unsigned>(*jobs);
+  return "";
+}
+
+std::string read_csv(std::string_view value, Reading& reading) {
+  reading.command.csv = value;
+  return "";
+}
+
+std::string read_json(std::string_view value, Reading& reading) {
+  reading.command.json = value;
+  return "";
+}
+
+template <std::size_t kPlayer>
+std::string read_player(std::string_view value, Reading& reading) {
+  std::vector<Strategy> named;
+  if (std::string why = read_strategies(value, named); !why.empty()) return why;
+  if (named.size() != 1) return "invalid strategy " + quoted(value) + ": it must be one strategy";
+  reading.command.players[kPlayer] = named[0];
+  reading.player1_given = reading.player1_given || kPlayer == 0;
+  return "";
+}
+
+std::string read_compare(std::string_view value, Reading& reading) {
+  std::vector<Strategy> named;
+  if (std::string why = read_strategies(value, named); !why.empty()) return why;
+  if (named.size() != 2) return "option '--compare' needs two strategies, A,B";
+  reading.command.players[0] = named[0];
+  reading.command.compare_with = named[1];
+  return "";
+}
+
+struct StatsOption {
+  LongOption option;
+  ReadOption read;
+  bool runs = true;  // taken only by a run of games, and refused with --merge
+};
+
+// The options, in the order getopt_long is given them.
+const StatsOption kOptions[] = {
+    {{"decks", "a number"}, read_decks},
+    {{"seeds", "a range"}, read_seeds},
+    {{"games", "a number"}, read_games},
+    {{"jobs", "a number"}, read_jobs},
+    {{"csv", "a file"}, read_csv},
+    {{"json", "a file"}, read_json, false},
+    {{"player1", "a strategy"}, read_player<0>},
+    {{"player2", "a strategy"}, read_player<1>},
+    {{"compare", "two strategies"}, read_compare},
+    {{"merge", nullptr}, read_merge, false},
+    {{"help", nullptr, true}, read_help},
+    {{"version", nullptr, true}, read_version},
+};
+
+// What is wrong with the options read together, or "".
+std::string check(Reading& reading) {
+  StatsCommand& command = reading.command;
+  if (command.compare_with && reading.player1_given) {
+    return "give either '--player1' or '--compare', not both";
+  }
+  if (command.action == StatsCommand::Action::merge) {
+    if (reading.operands.empty()) return "option '--merge' needs files";
+    if (reading.run_options) return "'--merge' takes only '--json' besides its files";
+    command.merged = std::move(reading.operands);
+  } else if (!reading.operands.empty()) {
+    return "unrecognised argument " + quoted(reading.operands.front());
+  }
+  if (command.csv == "-" && command.json == "-") {
+    return "only one of '--csv' and '--json' can be standard output";
+  }
+  if (!command.csv.empty() && !command.json.empty() &&
+      same_output_file(command.csv, command.json)) {
+    return "'--csv' and '--json' name the same file " + quoted(command.json);
+  }
+  return "";
+}
+
+}  // namespace
+
+StatsCommand parse_stats_command(int argc, const char* const* argv) {
+  Reading reading;
+  const auto on_option = [&reading](std::size_t option, std::string_view value) {
+    reading.run_options = reading.run_options || kOptions[option].runs;
+    return kOptions[option].read(value, reading);
+  };
+  const auto on_operand = [&reading](std::string_view operand) {
+    reading.operands.emplace_back(operand);
+    return std::string();
+  };
+  std::string error = read_options(argc, argv, long_options(kOptions), on_option, on_operand);
+  const StatsCommand::Action action = reading.command.action;
+  if (error.empty() && action != StatsCommand::Action::help &&
+      action != StatsCommand::Action::version) {
+    error = check(reading);
+  }
+  if (error.empty()) return std::move(reading.command);
+  StatsCommand refused;
+  refused.action = StatsCommand::Action::usage_error;
+  refused.error = std::move(error);
+  return refused;
+}
+
+std::string stats_usage() {
+  return std::string("Usage: ") + kProgram +
+         " [--decks N] [--seeds FIRST-LAST | --games N] [--jobs N]\n"
+         "                       [--csv FILE] [--json FILE]\n"
+         "       " +
+         kProgram +
+         " --merge FILE... [--json FILE]\n"
+         "Plays the card game of every seed in a range, without printing the games, and\n"
+         "prints what they came to: wins, draws, game length and re-shuffles.\n"
+         "\n"
+         "  --decks N           play with N decks, from 1 to " +
+         std::to_string(kMaxDecks) +
+         " (default 1)\n"
+         "  --seeds FIRST-LAST  play the seeds from FIRST to LAST, from 0 to " +
+         most_seed() +
+         "\n"
+         "                      (default 1-100000)\n"
+         "  --games N           play the seeds from 1 to N\n"
+         "  --jobs N            play on N threads (default: one for each processor)\n"
+         "  --csv FILE          write a row for each game to FILE, in seed order:\n"
+         "                      seed,winner,turns,reshuffles (winner 0 for a draw)\n"
+         "  --json FILE         write the summary as JSON to FILE\n"
+         "  --player1 S         how Player 1 chooses among matching cards (default first)\n"
+         "  --player2 S         how Player 2 chooses (default first)\n"
+         "  --compare A,B       play each deal with Player 1 on A and again on B, and\n"
+         "                      compare Player 1's wins\n"
+         "  --merge FILE...     add up the JSON summaries of disjoint seed ranges\n"
+         "  --help              print this help and exit\n"
+         "  --version           print the version and exit\n"
+         "\n"
+         "FILE may be - for standard output; the summary for a person is then left out.\n"
+         "S, A and B are strategies:\n" +
+         strategy_help(Humans::excluded);
+}
