@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cards/card_pile.h"
+#include "game/match.h"
 #include "shuffle/random.h"
 
 namespace {
@@ -16,10 +16,6 @@ namespace {
 constexpr int kHandSize = 7;
 
 using Pile = std::vector<Card>;  // the front card at the back
-
-bool matches(Card card, Card top) {
-  return card.suit == top.suit || card.rank == top.rank;
-}
 
 // While n cards are left, the card at position random_next() % n + 1 from the front of
 // what is left goes next, front first.
@@ -66,7 +62,7 @@ Outcome play(std::uint32_t seed) {
   for (int player = 0;; player = 1 - player) {
     Pile& hand = hands[player];
     auto match = hand.rbegin();
-    while (match != hand.rend() && !matches(*match, played.back())) ++match;
+    while (match != hand.rend() && !card_matches(*match, played.back())) ++match;
     if (match != hand.rend()) {
       played.push_back(*match);
       hand.erase(std::next(match).base());

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <initializer_list>
-#include <new>
-#include <vector>
+#include <iterator>
 
+#include "game/game_internal.h"
 #include "shuffle/shuffle.h"
 
 namespace {
@@ -18,14 +18,14 @@ void card_print(Card card, std::FILE* out) {
 
 // How many cards of each suit and of each rank a hand holds, so that a turn knows without
 // walking the hand whether it holds a match: 4 bits a rank and 16 bits a suit, packed in two
-// words that stay in registers. The play loop keeps one for each hand in games of up to
-// kIndexedDecks decks, where no hand can hold 16 cards of a rank.
-constexpr std::int32_t kIndexedDecks = 15 / kSuits;
+// words that stay in registers. The play loop keeps them for each hand in games of up to
+// kCountedDecks decks, where no hand can hold 16 cards of a rank.
+constexpr std::int32_t kCountedDecks = 15 / kSuits;
 
-class HandIndex {
+class HandCounts {
  public:
-  HandIndex() = default;
-  explicit HandIndex(const CardPile* hand) {
+  HandCounts() = default;
+  explicit HandCounts(const CardPile* hand) {
     for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
       add(node_card(node));
     }
@@ -51,48 +51,6 @@ class HandIndex {
   std::uint64_t suits_ = 0;
 };
 static_assert(kRanks * 4 <= 64 && kSuits * 16 <= 64);
-
-// The node before the first card after `head` that matches `top`; null when none does.
-CardNode* first_match(CardNode* head, Card top) {
-  for (CardNode* before = head; node_next(before); before = node_next(before)) {
-    if (card_matches(node_card(node_next(before)), top)) return before;
-  }
-  return nullptr;
-}
-
-// The same when a card after `head` is known to match: the walk needs no test for the end.
-CardNode* known_match(CardNode* head, Card top) {
-  CardNode* before = head;
-  while (!card_matches(node_card(node_next(before)), top)) before = node_next(before);
-  return before;
-}
-
-// Finds the match that a rule other than the first chooses, leaving in `before` the node
-// before it, or null when nothing matches. Returns 0, 1 when memory runs out, or 2 when a
-// person stops the game.
-int choose_match(int player, PlayerRule& rule, CardPile* hand, Card top, CardNode*& before) {
-  thread_local std::vector<Card> cards;         // the matching cards, in hand order
-  thread_local std::vector<CardNode*> befores;  // the node before each of them
-  cards.clear();
-  befores.clear();
-  try {
-    for (CardNode* node = hand->head; node_next(node); node = node_next(node)) {
-      if (!card_matches(node_card(node_next(node)), top)) continue;
-      cards.push_back(node_card(node_next(node)));
-      befores.push_back(node);
-    }
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
-  if (cards.empty()) {
-    before = nullptr;
-    return 0;
-  }
-  const std::int32_t chosen = strategy_choose(player, rule, hand, top, cards);
-  if (chosen < 1 || chosen > static_cast<std::int32_t>(cards.size())) return 2;
-  before = befores[static_cast<std::size_t>(chosen - 1)];
-  return 0;
-}
 
 // Shuffles the played cards under the top card back into the empty stock.
 [[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
@@ -137,114 +95,119 @@ bool shuffle_one_deck_again(Game& game) {
   return true;
 }
 
-// What every turn reads and changes, in locals of the play loop that stay in registers:
-// the piles' header nodes, which stay put through a game, the top card and the turns.
-struct Table {
-  explicit Table(const Game& game)
+// Where the piles begin: their header nodes, which stay put through a game. Not state of
+// the game, which is all in Game, but the starting points of every turn's walks, held in
+// registers through the play loop.
+struct PileHeads {
+  explicit PileHeads(const Game& game)
       : stock(game.stock->head),
         played(game.played->head),
-        hands{game.hand1->head, game.hand2->head},
-        top(game.top),
-        turns(game.turns) {}
-
-  void put_back(Game& game) const {
-    game.top = top;
-    game.turns = turns;
-  }
+        hands{game.hand1->head, game.hand2->head} {}
 
   CardNode* stock;
   CardNode* played;
   CardNode* hands[2];
-  Card top;
-  std::int64_t turns;
 };
 
-// The bodies of player_turn, game_turn and game_play, inline so that the game played
-// without printing gets a copy of its own with every print left out. `index`, when not
-// null, is the index of the player's hand, which the turn keeps up to date.
-[[gnu::always_inline]] inline int turn_of(int player, Game& game, Table& table, std::FILE* out,
-                                          HandIndex* index) {
-  CardNode* hand = table.hands[player - 1];
+// The node before the match that the player's rule plays; null when nothing matches. Sets
+// `status` to stopped when a person stops the game. `counts`, when not null, are those of
+// the player's hand.
+[[gnu::always_inline]] inline CardNode* chosen_match(int player, Game& game, CardNode* hand,
+                                                     const HandCounts* counts, GameStatus& status) {
   PlayerRule& rule = game.rules[player - 1];
-  // The node before the match to play, so that the match is unlinked without a second walk;
-  // null when nothing matches.
-  CardNode* before = nullptr;
   if (rule.strategy == Strategy::first) {
-    if (index == nullptr) {
-      before = first_match(hand, table.top);
-    } else if (index->holds_match(table.top)) {
-      before = known_match(hand, table.top);
+    if (counts != nullptr) {
+      return counts->holds_match(game.top) ? MatchWalk::known(hand, game.top).before() : nullptr;
     }
-  } else {
-    table.put_back(game);  // what a strategy sees of the game, such as a person's turn count
-    const int chosen = choose_match(player, rule, game_hand(player, game), table.top, before);
-    if (chosen != 0) return chosen;
+    const MatchWalk match(hand, game.top);
+    return match == std::default_sentinel ? nullptr : match.before();
   }
+  MatchWalk match(hand, game.top);
+  if (match == std::default_sentinel) return nullptr;
+  const std::int32_t chosen = strategy_choose(player, rule, game);
+  for (std::int32_t at = 1; at < chosen && match != std::default_sentinel; ++at) ++match;
+  if (chosen < 1 || match == std::default_sentinel) {
+    status = GameStatus::stopped;
+    return nullptr;
+  }
+  return match.before();
+}
+
+// The bodies of player_turn, game_turn and game_play, inline so that the game played
+// without printing gets a copy of its own with every print left out. `counts`, when not
+// null, are those of the player's hand, which the turn keeps up to date.
+[[gnu::always_inline]] inline GameStatus turn_of(int player, Game& game, const PileHeads& heads,
+                                                 std::FILE* out, HandCounts* counts) {
+  CardNode* hand = heads.hands[player - 1];
+  GameStatus status = GameStatus::playing;
+  // The node before the match to play, so that the match is unlinked without a second walk.
+  CardNode* before = chosen_match(player, game, hand, counts, status);
+  if (status != GameStatus::playing) return status;
 
   if (before != nullptr) {
     const Card card = node_card(node_next(before));
-    node_move_after(before, table.played);
-    if (index) index->remove(card);
-    table.top = card;
+    node_move_after(before, heads.played);
+    if (counts) counts->remove(card);
+    game.top = card;
     if (out) {
       std::fprintf(out, "Player %d plays ", player);
       card_print(card, out);
       std::fputs("\n", out);
     }
-    return 0;
+    return GameStatus::playing;
   }
 
-  if (index) index->add(node_card(node_next(table.stock)));
-  node_move_after(table.stock, hand);
-  if (out == nullptr) return 0;
+  if (counts) counts->add(node_card(node_next(heads.stock)));
+  node_move_after(heads.stock, hand);
+  if (out == nullptr) return GameStatus::playing;
   std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
   for (const CardNode* node = node_next(hand); node; node = node_next(node)) {
     card_print(node_card(node), out);
     std::fputs(", ", out);
   }
   std::fputs("\n", out);
-  return 0;
+  return GameStatus::playing;
 }
 
-[[gnu::always_inline]] inline Turn turn_and_test(int player, Game& game, Table& table,
-                                                 std::FILE* out, HandIndex* index) {
-  if (const int status = turn_of(player, game, table, out, index); status != 0) {
-    return status == 2 ? Turn::stopped : Turn::out_of_memory;
+[[gnu::always_inline]] inline GameStatus turn_and_test(int player, Game& game,
+                                                       const PileHeads& heads, std::FILE* out,
+                                                       HandCounts* counts) {
+  if (const GameStatus status = turn_of(player, game, heads, out, counts);
+      status != GameStatus::playing) {
+    return status;
   }
-  ++table.turns;
-  if (node_next(table.hands[player - 1]) == nullptr) return Turn::game_over;
-  if (node_next(table.stock) == nullptr) {
-    if (node_next(node_next(table.played)) == nullptr) return Turn::game_over;
-    if (reshuffle(game, out) != 0) return Turn::out_of_memory;
+  ++game.turns;
+  if (node_next(heads.hands[player - 1]) == nullptr) return GameStatus::over;
+  if (node_next(heads.stock) == nullptr) {
+    if (node_next(node_next(heads.played)) == nullptr) return GameStatus::over;
+    if (reshuffle(game, out) != 0) return GameStatus::out_of_memory;
   }
-  return Turn::next_player;
+  return GameStatus::playing;
 }
 
-// With kIndexed, each hand has its index; the game must then be of at most kIndexedDecks
-// decks.
-template <bool kIndexed>
-[[gnu::always_inline]] inline int play(Game& game, std::FILE* out) {
+// With kCounted, each hand has its counts; the game must then be of at most
+// kCountedDecks decks.
+template <bool kCounted>
+[[gnu::always_inline]] inline GameStatus play(Game& game, std::FILE* out) {
   if (!pile_empty(game.hand1) && !pile_empty(game.hand2)) {
-    HandIndex index1;
-    HandIndex index2;
-    if constexpr (kIndexed) {
-      index1 = HandIndex(game.hand1);
-      index2 = HandIndex(game.hand2);
+    HandCounts counts1;
+    HandCounts counts2;
+    if constexpr (kCounted) {
+      counts1 = HandCounts(game.hand1);
+      counts2 = HandCounts(game.hand2);
     }
-    Table table(game);
-    // The players' turns written out, so that each has its hand and its index at hand.
-    Turn turn = Turn::next_player;
-    while (turn == Turn::next_player) {
-      turn = turn_and_test(1, game, table, out, kIndexed ? &index1 : nullptr);
-      if (turn != Turn::next_player) break;
-      turn = turn_and_test(2, game, table, out, kIndexed ? &index2 : nullptr);
+    const PileHeads heads(game);
+    // The players' turns written out, so that each has its hand and its counts at hand.
+    GameStatus status = GameStatus::playing;
+    while (status == GameStatus::playing) {
+      status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr);
+      if (status != GameStatus::playing) break;
+      status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr);
     }
-    table.put_back(game);
-    if (turn == Turn::out_of_memory) return 1;
-    if (turn == Turn::stopped) return 2;
+    if (status != GameStatus::over) return status;
   }
   if (out) print_result(game, out);
-  return 0;
+  return GameStatus::over;
 }
 
 }  // namespace
@@ -273,31 +236,51 @@ void game_release(Game& game) {
   game.stock = game.played = game.hand1 = game.hand2 = nullptr;
 }
 
-int game_deal(std::int32_t decks, Game& game, std::FILE* out) {
-  if (pile_build_decks(decks, game.stock) != 0 || pile_shuffle(game.stock) != 0) return 1;
-  deal_from_stock(game, out);
+int game_copy(const Game& game, Game& copy) {
+  game_clear(copy);
+  const CardPile* const from[] = {game.stock, game.played, game.hand1, game.hand2};
+  CardPile* const to[] = {copy.stock, copy.played, copy.hand1, copy.hand2};
+  for (std::size_t pile = 0; pile < std::size(from); ++pile) {
+    CardNode* tail = to[pile]->head;
+    for (const CardNode* node = node_next(from[pile]->head); node; node = node_next(node)) {
+      if (node_insert_after(node->card.suit, node->card.rank, tail) != 0) {
+        game_clear(copy);
+        return 1;
+      }
+      tail = node_next(tail);
+    }
+    to[pile]->decks = from[pile]->decks;
+    to[pile]->built = from[pile]->built;
+  }
+  copy.top = game.top;
+  copy.turns = game.turns;
+  copy.reshuffles = game.reshuffles;
+  copy.rules[0] = game.rules[0];
+  copy.rules[1] = game.rules[1];
   return 0;
+}
+
+GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out) {
+  if (pile_build_decks(decks, game.stock) != 0 || pile_shuffle(game.stock) != 0) {
+    return GameStatus::out_of_memory;
+  }
+  deal_from_stock(game, out);
+  return GameStatus::playing;
 }
 
 CardPile* game_hand(int player, const Game& game) {
   return player == 1 ? game.hand1 : game.hand2;
 }
 
-int player_turn(int player, Game& game, std::FILE* out) {
-  Table table(game);
-  const int status = turn_of(player, game, table, out, nullptr);
-  table.put_back(game);
-  return status;
+GameStatus player_turn(int player, Game& game, std::FILE* out) {
+  return turn_of(player, game, PileHeads(game), out, nullptr);
 }
 
-Turn game_turn(int player, Game& game, std::FILE* out) {
-  Table table(game);
-  const Turn turn = turn_and_test(player, game, table, out, nullptr);
-  table.put_back(game);
-  return turn;
+GameStatus game_turn(int player, Game& game, std::FILE* out) {
+  return turn_and_test(player, game, PileHeads(game), out, nullptr);
 }
 
-int game_play(Game& game, std::FILE* out) {
+GameStatus game_play(Game& game, std::FILE* out) {
   return play<false>(game, out);
 }
 
@@ -307,17 +290,18 @@ int game_winner(const Game& game) {
   return 0;
 }
 
-int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game, GameOutcome& outcome) {
+GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game,
+                              GameOutcome& outcome) {
   random_seed(seed);
   for (const int player : {1, 2}) player_rule_seed(seed, player, game.rules[player - 1]);
   if (decks == 1 && shuffle_one_deck_again(game)) {
     deal_from_stock(game, nullptr);
   } else {
     game_clear(game);
-    if (game_deal(decks, game, nullptr) != 0) return 1;
+    if (game_deal(decks, game, nullptr) != GameStatus::playing) return GameStatus::out_of_memory;
   }
-  const int status =
-      decks <= kIndexedDecks ? play<true>(game, nullptr) : play<false>(game, nullptr);
+  const GameStatus status =
+      decks <= kCountedDecks ? play<true>(game, nullptr) : play<false>(game, nullptr);
   outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
   return status;
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cards/card_pile.h"
+#include "game/match.h"
 #include "game/strategy.h"
 
 inline constexpr std::uint32_t kSeed = 11;
@@ -13,6 +14,9 @@ inline constexpr std::int32_t kHandSize = 7;
 // The largest deck count whose cards a pile's signed 32-bit count can hold.
 inline constexpr std::int32_t kMaxDecks = std::numeric_limits<std::int32_t>::max() / kCardsPerDeck;
 
+// A game in play, and the one place where its state lives: the piles, the top card, the
+// turns and the re-shuffles. The play loop, the strategies and the tests all read and change
+// this same state; nothing keeps a copy of it to write back. Copy one with game_copy.
 struct Game {
   CardPile* stock;              // the draw pile; holds a card whenever a turn begins
   CardPile* played;             // the played cards; its front card is `top`
@@ -33,13 +37,14 @@ struct GameOutcome {
   friend bool operator==(const GameOutcome&, const GameOutcome&) = default;
 };
 
-// Where a turn leaves the game.
-enum class Turn { next_player, game_over, out_of_memory, stopped };
-
-// Whether `card` may be played on `top`: the same suit or the same rank.
-inline bool card_matches(Card card, Card top) {
-  return (card.suit == top.suit) | (card.rank == top.rank);
-}
+// Where a turn, a deal or a whole game leaves the game: the one status of the rules, which
+// the programs turn into messages and exit statuses.
+enum class GameStatus : std::uint8_t {
+  playing,        // the game goes on: the next player moves
+  over,           // a hand is empty, or the stock is empty with nothing left to shuffle back
+  out_of_memory,  // memory ran out; the piles are valid but the game cannot go on
+  stopped,        // a person stopped the game
+};
 
 // Creates the four empty piles, leaving the players' rules as they are. Returns 0, or 1
 // with every pile released when memory runs out.
@@ -52,40 +57,33 @@ void game_clear(Game& game);
 // Releases the piles and every card in them; the game is left with null piles.
 void game_release(Game& game);
 
+// Makes `copy`, a game made by game_create, the same game as `game`, at the same point:
+// the same cards in the same piles and order, the same top card, counts and rules. Playing
+// the copy changes nothing of `game`, but its re-shuffles draw from this thread's generator
+// as the game's own would (random_state and random_seed keep and restore it). Returns 0,
+// or 1 with `copy` left empty as game_clear leaves it when memory runs out.
+[[nodiscard]] int game_copy(const Game& game, Game& copy);
+
 // Builds `decks` decks into the stock, shuffles it, deals kHandSize cards to each player
 // in turn, turns the next card onto the played pile and prints "Top card is " with it.
-// `decks` must be at least 1. Returns 0, or 1 when memory runs out. Here and below, a null
+// `decks` must be at least 1. Returns playing, or out_of_memory. Here and below, a null
 // `out` plays the same game without printing it.
-[[nodiscard]] int game_deal(std::int32_t decks, Game& game, std::FILE* out);
+[[nodiscard]] GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out);
 
 // The hand of player 1 or 2.
 CardPile* game_hand(int player, const Game& game);
 
-// One turn: the player plays a card of their hand that matches the top card by suit or
-// rank, the one their rule chooses (the first, by the game's rule), or else takes the
-// stock's front card into the hand and lists the hand. Prints one line for a card played,
-// two for a card taken. The stock must not be empty. Returns 0, 1 when memory runs out, or
-// 2 when a person stops the game.
-[[nodiscard]] int player_turn(int player, Game& game, std::FILE* out);
-
-// A turn followed by its after-turn test: the game is over when the player's hand is
-// empty, or when the stock is empty with only the top card played; an empty stock is
-// otherwise refilled from the played cards under the top card, and shuffled. Counts the
-// turn and any re-shuffle in `game`.
-[[nodiscard]] Turn game_turn(int player, Game& game, std::FILE* out);
-
 // Plays turns from the given state, Player 1 first, until the game is over, then prints
-// the result. Returns 0, or with no result printed, 1 when memory runs out or 2 when a
-// person stops the game.
-[[nodiscard]] int game_play(Game& game, std::FILE* out);
+// the result. Returns over, or with no result printed, out_of_memory or stopped.
+[[nodiscard]] GameStatus game_play(Game& game, std::FILE* out);
 
 // Who won a game that is over: 1 or 2 for the player whose hand is empty, else 0 for a draw.
 int game_winner(const Game& game);
 
-// Seeds the generator with `seed`, and the players' rules from it, then deals and plays the
-// game of `decks` decks on the piles of `game` without printing it, and records what it came
-// to in `outcome`. Whatever the piles held is replaced, and the game's cards stay in them:
-// after a game of one deck, the next one reuses their nodes. Returns 0, or 1 when memory
-// runs out.
-[[nodiscard]] int game_play_quietly(std::int32_t decks, std::uint32_t seed, Game& game,
-                                    GameOutcome& outcome);
+// The whole game of a seed, without printing it: seeds the generator with `seed`, and the
+// players' rules from it, deals the game of `decks` decks on the piles of `game`, plays it
+// and records what it came to in `outcome`. Whatever the piles held is replaced, and the
+// game's cards stay in them: after a game of one deck, the next one reuses their nodes.
+// Returns over, or out_of_memory.
+[[nodiscard]] GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game,
+                                            GameOutcome& outcome);

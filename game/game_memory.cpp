@@ -12,7 +12,7 @@ constexpr std::uint64_t kOtherBytes = std::uint64_t{4} << 20;
 
 }  // namespace
 
-std::uint64_t deck_bytes(std::int64_t decks) {
+std::uint64_t game_memory_bytes(std::int64_t decks) {
   const std::uint64_t cards = decks > 0 ? static_cast<std::uint64_t>(decks) * kCardsPerDeck : 0;
   constexpr std::uint64_t kHeaders = 4;  // one for each of the game's piles
   return pool_bytes_for(cards + kHeaders) + pile_shuffle_table_bytes() + kOtherBytes;

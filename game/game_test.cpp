@@ -1,5 +1,5 @@
 // Turns and the play loop on hand-built tables, and the real game from start to end.
-#include "game/game.h"
+#include "game/game_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@ constexpr const char* kPrompt = "How many stacks or cards do you want to play wi
 constexpr const char* kBanner = "************** Re-shuffle played cards **************\n";
 
 // A game laid out by hand; the top card is the played pile's front card.
-struct Table {
-  Table(const CardList& stock_cards, const CardList& played_cards, const CardList& hand1_cards,
-        const CardList& hand2_cards)
+struct LaidOut {
+  LaidOut(const CardList& stock_cards, const CardList& played_cards, const CardList& hand1_cards,
+          const CardList& hand2_cards)
       : stock(pile_of(stock_cards)),
         played(pile_of(played_cards)),
         hand1(pile_of(hand1_cards)),
@@ -89,7 +89,7 @@ TEST(PlayerTurn, PlaysTheFirstMatchOrTakesACard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Table table(c.stock, {"Heart-Ten"}, {}, {});
+    LaidOut table(c.stock, {"Heart-Ten"}, {}, {});
     Pile& hand = c.player == 1 ? table.hand1 : table.hand2;
     hand = pile_of(c.hand);
     table.game.hand1 = table.hand1.get();
@@ -97,7 +97,7 @@ TEST(PlayerTurn, PlaysTheFirstMatchOrTakesACard) {
     const std::int32_t stock_before = pile_count(table.stock.get());
     const Capture out;
 
-    ASSERT_EQ(player_turn(c.player, table.game, out.file()), 0);
+    ASSERT_EQ(player_turn(c.player, table.game, out.file()), GameStatus::playing);
 
     EXPECT_EQ(out.text(), c.printed);
     EXPECT_EQ(names_of(hand.get()), c.hand_after);
@@ -109,11 +109,11 @@ TEST(PlayerTurn, PlaysTheFirstMatchOrTakesACard) {
 }
 
 TEST(GameTurn, EmptyStockIsRefilledFromThePlayedCardsUnderTheTopAndShuffled) {
-  Table table({"Club-Two"}, {"Heart-Ten", "Spade-Four", "Diamond-Six", "Club-Nine"}, {"Club-Three"},
-              {"Spade-Queen"});
+  LaidOut table({"Club-Two"}, {"Heart-Ten", "Spade-Four", "Diamond-Six", "Club-Nine"},
+                {"Club-Three"}, {"Spade-Queen"});
   const Capture out;
   random_seed(11);
-  ASSERT_EQ(game_turn(1, table.game, out.file()), Turn::next_player);
+  ASSERT_EQ(game_turn(1, table.game, out.file()), GameStatus::playing);
   EXPECT_EQ(out.text(),
             std::string("Player 1 takes a card\nPlayer 1 current hand: Club-Two, Club-Three, \n") +
                 kBanner);
@@ -129,30 +129,30 @@ TEST(GameTurn, EmptyStockIsRefilledFromThePlayedCardsUnderTheTopAndShuffled) {
 TEST(GamePlay, EndsWithTheResult) {
   struct Case {
     const char* name;
-    Table table;
+    LaidOut table;
     std::string printed;
   } cases[] = {
       {"the next player moves after a re-shuffle",
-       Table({"Club-Two"}, {"Heart-Ten", "Spade-Four", "Diamond-Six"}, {"Club-Three", "Spade-Ace"},
-             {"Heart-Queen"}),
+       LaidOut({"Club-Two"}, {"Heart-Ten", "Spade-Four", "Diamond-Six"},
+               {"Club-Three", "Spade-Ace"}, {"Heart-Queen"}),
        std::string("Player 1 takes a card\nPlayer 1 current hand: Club-Two, Club-Three, "
                    "Spade-Ace, \n") +
            kBanner + "Player 2 plays Heart-Queen\n\nPlayer 2 won\n\n"},
       {"Player 1 plays the last card, and Player 2 gets no turn",
-       Table({"Club-Two"}, {"Heart-Ten"}, {"Heart-Three"}, {"Heart-Queen"}),
+       LaidOut({"Club-Two"}, {"Heart-Ten"}, {"Heart-Three"}, {"Heart-Queen"}),
        "Player 1 plays Heart-Three\n\nPlayer 1 won\n\n"},
       {"nothing is left to re-shuffle",
-       Table({"Club-Two"}, {"Heart-Ten"}, {"Club-Three"}, {"Heart-Queen"}),
+       LaidOut({"Club-Two"}, {"Heart-Ten"}, {"Club-Three"}, {"Heart-Queen"}),
        "Player 1 takes a card\nPlayer 1 current hand: Club-Two, Club-Three, \n"
        "\nIts a draw !!!\n\n"},
-      {"a hand empty from the start", Table({"Club-Two"}, {"Heart-Ten"}, {"Club-Three"}, {}),
+      {"a hand empty from the start", LaidOut({"Club-Two"}, {"Heart-Ten"}, {"Club-Three"}, {}),
        "\nPlayer 2 won\n\n"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Capture out;
     random_seed(11);
-    ASSERT_EQ(game_play(c.table.game, out.file()), 0);
+    ASSERT_EQ(game_play(c.table.game, out.file()), GameStatus::over);
     EXPECT_EQ(out.text(), c.printed);
   }
 }
@@ -166,9 +166,9 @@ TEST(GamePlay, KeepsEveryCardInPlayBetweenTurns) {
     ASSERT_EQ(game_create(game), 0);
     const Capture out;
     random_seed(kSeed);
-    ASSERT_EQ(game_deal(decks, game, out.file()), 0);
-    Turn turn = Turn::next_player;
-    for (std::int64_t turns = 0; turn == Turn::next_player; ++turns) {
+    ASSERT_EQ(game_deal(decks, game, out.file()), GameStatus::playing);
+    GameStatus status = GameStatus::playing;
+    for (std::int64_t turns = 0; status == GameStatus::playing; ++turns) {
       std::array<std::array<std::int32_t, kRanks>, kSuits> seen{};
       for (const CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) {
         for (const Card card : cards_of(pile)) {
@@ -180,16 +180,16 @@ TEST(GamePlay, KeepsEveryCardInPlayBetweenTurns) {
       }
       ASSERT_EQ(pile_peek(1, game.played), game.top);
       ASSERT_EQ(game.turns, turns);
-      turn = game_turn(turns % 2 == 0 ? 1 : 2, game, out.file());
+      status = game_turn(turns % 2 == 0 ? 1 : 2, game, out.file());
     }
-    EXPECT_EQ(turn, Turn::game_over);
+    EXPECT_EQ(status, GameStatus::over);
     game_release(game);
   }
 }
 
 // A game played on piles that hold the cards of the game before, of one deck or of others,
 // reuses or replaces them, and comes to what the game's transcript says.
-TEST(GamePlayQuietly, ComesToTheSameWhateverThePilesHeld) {
+TEST(GameDealAndPlay, ComesToTheSameWhateverThePilesHeld) {
   std::vector<GameOutcome> expected;  // seeds 1 to 20 of one deck
   for (const std::vector<std::int64_t>& row : read_test_rows("first_twenty.csv")) {
     expected.push_back({static_cast<int>(row.at(1)), row.at(2), row.at(3)});
@@ -204,13 +204,54 @@ TEST(GamePlayQuietly, ComesToTheSameWhateverThePilesHeld) {
     // Before some of the games, one of several decks, or a pile left with a card less.
     if (seed % 5 == 0) {
       const auto decks = static_cast<std::int32_t>(1 + seed % 3);
-      ASSERT_EQ(game_play_quietly(decks, seed, game, outcome), 0);
+      ASSERT_EQ(game_deal_and_play(decks, seed, game, outcome), GameStatus::over);
     }
     if (seed % 7 == 0) (void)pile_pop(game.played);
-    ASSERT_EQ(game_play_quietly(1, seed, game, outcome), 0);
+    ASSERT_EQ(game_deal_and_play(1, seed, game, outcome), GameStatus::over);
     EXPECT_EQ(outcome, expected[seed - 1]);
   }
   game_release(game);
+}
+
+// A copy taken mid-way plays on to the end as the game itself does, and leaves it as it was.
+TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
+  struct Case {
+    std::int32_t decks;
+    std::uint32_t seed;  // a deal whose stock runs out after the copy is taken
+  } cases[] = {{1, 4}, {3, 492}};
+  for (const auto [decks, seed] : cases) {
+    SCOPED_TRACE(testing::Message() << decks << " decks, seed " << seed);
+    Game game{};
+    Game copy{};
+    ASSERT_EQ(game_create(game), 0);
+    ASSERT_EQ(game_create(copy), 0);
+    random_seed(seed);
+    ASSERT_EQ(game_deal(decks, game, nullptr), GameStatus::playing);
+    GameStatus status = GameStatus::playing;
+    for (int turn = 0; turn < 40 && status == GameStatus::playing; ++turn) {
+      status = game_turn(turn % 2 + 1, game, nullptr);
+    }
+    ASSERT_EQ(status, GameStatus::playing);
+    ASSERT_EQ(game_copy(game, copy), 0);
+    const std::vector<std::vector<std::string>> before = {
+        names_of(game.stock), names_of(game.played), names_of(game.hand1), names_of(game.hand2)};
+    const std::uint32_t state = random_state();
+    const Capture copy_out;
+    ASSERT_EQ(game_play(copy, copy_out.file()), GameStatus::over);
+    EXPECT_EQ((std::vector<std::vector<std::string>>{names_of(game.stock), names_of(game.played),
+                                                     names_of(game.hand1), names_of(game.hand2)}),
+              before)
+        << "the game is untouched";
+    random_seed(state);
+    const Capture game_out;
+    ASSERT_EQ(game_play(game, game_out.file()), GameStatus::over);
+    EXPECT_EQ(copy_out.text(), game_out.text());
+    EXPECT_EQ(copy.turns, game.turns);
+    EXPECT_EQ(copy.reshuffles, game.reshuffles);
+    EXPECT_GT(game.reshuffles, 0) << "the copy's stock was shuffled as the game's";
+    game_release(copy);
+    game_release(game);
+  }
 }
 
 }  // namespace

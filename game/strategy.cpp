@@ -2,6 +2,10 @@
 #include "game/strategy.h"
 
 #include <array>
+#include <cassert>
+#include <iterator>
+
+#include "game/game.h"
 
 namespace {
 
@@ -56,9 +60,13 @@ void player_rule_seed(std::uint32_t deal_seed, int player, PlayerRule& rule) {
                       0xD1B54A32D192ED03u;
 }
 
-std::int32_t strategy_choose(int player, PlayerRule& rule, const CardPile* hand, Card top,
-                             const std::vector<Card>& cards) {
-  const auto matches = static_cast<std::int32_t>(cards.size());
+std::int32_t strategy_choose(int player, PlayerRule& rule, const Game& game) {
+  const CardPile* hand = game_hand(player, game);
+  const Card top = game.top;
+  const PileMatches cards = pile_matches(hand, top);
+  const auto matches = static_cast<std::int32_t>(std::ranges::distance(cards));
+  assert(matches > 0 && "strategy_choose on a hand without a match");
+  if (matches < 1) return 1;
   switch (rule.strategy) {
     case Strategy::first:
       return 1;
@@ -73,8 +81,10 @@ std::int32_t strategy_choose(int player, PlayerRule& rule, const CardPile* hand,
       const auto held = suit_counts(hand);
       const auto count = [&held](Card card) { return held[static_cast<std::size_t>(card.suit)]; };
       std::int32_t best = 0;  // none yet
-      for (std::int32_t at = 0; at < matches; ++at) {
-        const Card card = cards[static_cast<std::size_t>(at)];
+      std::int32_t best_count = 0;
+      std::int32_t at = 0;
+      for (const Card card : cards) {
+        ++at;
         // Steering takes only a change of suit to one that the hand, once the card is
         // played, holds more of than the top card's.
         if (rule.strategy == Strategy::steer &&
@@ -82,8 +92,9 @@ std::int32_t strategy_choose(int player, PlayerRule& rule, const CardPile* hand,
              count(card) - 1 <= held[static_cast<std::size_t>(top.suit)])) {
           continue;
         }
-        if (best == 0 || count(card) > count(cards[static_cast<std::size_t>(best - 1)])) {
-          best = at + 1;
+        if (best == 0 || count(card) > best_count) {
+          best = at;
+          best_count = count(card);
         }
       }
       return best == 0 ? 1 : best;

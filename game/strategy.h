@@ -10,6 +10,8 @@
 
 #include "cards/card_pile.h"
 
+struct Game;
+
 enum class Strategy : std::uint8_t {
   first,    // the first matching card in hand order: the game's rule
   last,     // the last matching card in hand order
@@ -47,7 +49,7 @@ struct PlayerRule {
 // choices are a function of the deal and never touch the deck's generator.
 void player_rule_seed(std::uint32_t deal_seed, int player, PlayerRule& rule);
 
-// The position, from 1, among the `cards` that match `top` (given in hand order, with the
-// whole hand), of the card the rule plays; 0 when a person stops the game.
-std::int32_t strategy_choose(int player, PlayerRule& rule, const CardPile* hand, Card top,
-                             const std::vector<Card>& cards);
+// The position, from 1, among the cards of player 1 or 2's hand that match the top card of
+// `game` (counted in hand order, as pile_matches walks them), of the card that `rule` plays;
+// 0 when a person stops the game. The hand must hold a match.
+std::int32_t strategy_choose(int player, PlayerRule& rule, const Game& game);

@@ -15,9 +15,7 @@ namespace {
 // The cards of `hand` that match `top`, in hand order.
 std::vector<Card> matching(const CardPile* hand, Card top) {
   std::vector<Card> cards;
-  for (const Card card : cards_of(hand)) {
-    if (card_matches(card, top)) cards.push_back(card);
-  }
+  for (const Card card : pile_matches(hand, top)) cards.push_back(card);
   return cards;
 }
 
@@ -54,7 +52,8 @@ TEST(Strategy, ChoosesTheCardItsRuleNames) {
     const std::vector<Card> cards = matching(hand.get(), top);
     PlayerRule rule;
     rule.strategy = c.strategy;
-    const std::int32_t chosen = strategy_choose(1, rule, hand.get(), top, cards);
+    const Game game{nullptr, nullptr, hand.get(), nullptr, top};
+    const std::int32_t chosen = strategy_choose(1, rule, game);
     ASSERT_GE(chosen, 1);
     ASSERT_LE(chosen, static_cast<std::int32_t>(cards.size()));
     EXPECT_EQ(card_text(cards[static_cast<std::size_t>(chosen - 1)]), c.played);
@@ -64,14 +63,14 @@ TEST(Strategy, ChoosesTheCardItsRuleNames) {
 TEST(Strategy, RandomDrawsFromItsOwnGeneratorAsAFunctionOfTheDeal) {
   const Pile hand = pile_of({"Heart-Two", "Heart-Three", "Heart-Four", "Heart-Five"});
   const Card top = card_named("Heart-Ten");
-  const std::vector<Card> cards = matching(hand.get(), top);
   const auto draws = [&](std::uint32_t deal, int player) {
+    const Game game{nullptr, nullptr, hand.get(), hand.get(), top};
     PlayerRule rule;
     rule.strategy = Strategy::random;
     player_rule_seed(deal, player, rule);
     std::vector<std::int32_t> chosen;
     for (int turn = 0; turn < 32; ++turn) {
-      chosen.push_back(strategy_choose(player, rule, hand.get(), top, cards));
+      chosen.push_back(strategy_choose(player, rule, game));
     }
     return chosen;
   };

@@ -47,15 +47,15 @@ struct PortableBits {
   // set bits. Finds the byte by counting bits per byte in parallel, then looks the bit up.
   static int select_bit(std::uint64_t word, int k) {
     static constexpr auto kInByte = [] {  // kInByte[r][b]: the (r+1)-th set bit of byte b
-      struct Table {
+      struct SetBits {
         std::uint8_t bit[8][256];
-      } table{};
+      } set_bits{};
       for (int byte = 0; byte < 256; ++byte) {
         for (int bit = 0, rank = 0; bit < 8; ++bit) {
-          if (byte & (1 << bit)) table.bit[rank++][byte] = static_cast<std::uint8_t>(bit);
+          if (byte & (1 << bit)) set_bits.bit[rank++][byte] = static_cast<std::uint8_t>(bit);
         }
       }
-      return table;
+      return set_bits;
     }();
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
@@ -184,11 +184,13 @@ static_assert(kFew <= 64);
 // 16-bit values and divisors.
 inline std::int32_t remainder_few(std::int32_t value, int divisor) {
   static constexpr auto kReciprocals = [] {  // 2^32 / divisor, rounded up, modulo 2^32
-    struct Table {
+    struct Reciprocals {
       std::uint32_t of[kFew + 1];
-    } table{};
-    for (int d = 1; d <= kFew; ++d) table.of[d] = UINT32_MAX / static_cast<std::uint32_t>(d) + 1;
-    return table;
+    } reciprocals{};
+    for (int d = 1; d <= kFew; ++d) {
+      reciprocals.of[d] = UINT32_MAX / static_cast<std::uint32_t>(d) + 1;
+    }
+    return reciprocals;
   }();
   assert(value >= 0 && value <= 0xFFFF && divisor >= 1 && divisor <= kFew);
   const std::uint32_t fraction = kReciprocals.of[divisor] * static_cast<std::uint32_t>(value);

@@ -142,7 +142,7 @@ class Run {
       const auto seed32 = static_cast<std::uint32_t>(seed);
       GameOutcome outcome{};
       game.rules[0].strategy = plan_.players[0];
-      if (game_play_quietly(plan_.decks, seed32, game, outcome) != 0) {
+      if (game_deal_and_play(plan_.decks, seed32, game, outcome) != GameStatus::over) {
         stop("out of memory at seed " + std::to_string(seed));
         return false;
       }
@@ -152,7 +152,7 @@ class Run {
         // The same deal again, Player 1 on the other strategy.
         GameOutcome other{};
         game.rules[0].strategy = *plan_.compare_with;
-        if (game_play_quietly(plan_.decks, seed32, game, other) != 0) {
+        if (game_deal_and_play(plan_.decks, seed32, game, other) != GameStatus::over) {
           stop("out of memory at seed " + std::to_string(seed));
           return false;
         }

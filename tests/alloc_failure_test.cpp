@@ -161,8 +161,8 @@ TEST(AllocationFailure, EndsAGameDuringItsReshuffleCleanly) {
     const Capture out;
     random_seed(kSeed);
     set_up.reset();
-    const int status = game_play(game, out.file());
-    return RunResult{status, out.text(), ""};
+    const GameStatus status = game_play(game, out.file());
+    return RunResult{status == GameStatus::out_of_memory ? 1 : 0, out.text(), ""};
   };
   arm(0, false);
   const std::string success = play().out;

@@ -87,7 +87,7 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   // than the memory holds.
   unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(
       command.jobs != 0 ? command.jobs : processors_available(), command.seeds.size()));
-  const std::uint64_t game_bytes = deck_bytes(command.decks);
+  const std::uint64_t game_bytes = game_memory_bytes(command.decks);
   const std::uint64_t limit = memory_available();
   if (command.jobs == 0 && game_bytes * jobs > limit) {
     jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, limit / game_bytes));

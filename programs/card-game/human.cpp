@@ -49,10 +49,9 @@ Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::stri
     }
     std::fputs("\nYou can play:", out);
     std::int32_t number = 0;
-    for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
-      if (!card_matches(node_card(node), top)) continue;
+    for (const Card card : pile_matches(hand, top)) {
       std::fprintf(out, " %d) ", ++number);
-      print_card(node_card(node), out);
+      print_card(card, out);
     }
     std::fputs("\n", out);
     for (;;) {

@@ -78,20 +78,19 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
     std::fprintf(out, "Number of decks must be <= %" PRId32 "!!!!\n", kMaxDecks);
     return EXIT_SUCCESS;
   }
-  const std::uint64_t need = deck_bytes(decks);
+  const std::uint64_t need = game_memory_bytes(decks);
   if (const std::uint64_t limit = memory_available(); need > limit) {
     return fail_with(err, "not enough memory for " + std::to_string(decks) + " decks: they need " +
                               std::to_string(mebibytes_up(need)) + " MiB, and " +
                               std::to_string(limit >> 20) + " MiB is the limit");
   }
   if (human) skip_rest_of_line(in);
-  if (game_deal(static_cast<std::int32_t>(decks), game, out) != 0) {
-    return fail_with(err, kOutOfMemory);
-  }
-  switch (game_play(game, out)) {
-    case 0:
+  GameStatus status = game_deal(static_cast<std::int32_t>(decks), game, out);
+  if (status == GameStatus::playing) status = game_play(game, out);
+  switch (status) {
+    case GameStatus::over:
       return EXIT_SUCCESS;
-    case 2:
+    case GameStatus::stopped:
       return fail_with(err, stopped);
     default:
       return fail_with(err, kOutOfMemory);
