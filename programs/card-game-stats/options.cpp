@@ -118,6 +118,9 @@ std::string read_compare(std::string_view value, Reading& reading) {
   std::vector<Strategy> named;
   if (std::string why = read_strategies(value, named); !why.empty()) return why;
   if (named.size() != 2) return "option '--compare' needs two strategies, A,B";
+  if (named[0] == named[1]) {
+    return "invalid comparison " + quoted(value) + ": A and B must be two different strategies";
+  }
   reading.command.players[0] = named[0];
   reading.command.compare_with = named[1];
   return "";

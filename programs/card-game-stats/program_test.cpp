@@ -358,6 +358,16 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
       {{"--merge"}, "option '--merge' needs files"},
       {{"--merge", "a.json", "--games", "5"}, "'--merge' takes only '--json' besides its files"},
       {{"games"}, "unrecognised argument 'games'"},
+      {{"--player1", "human"},
+       "invalid strategy 'human': it must be one of first, last, random, longest, steer"},
+      {{"--player2", "last,first"}, "invalid strategy 'last,first': it must be one strategy"},
+      {{"--compare", "last"}, "option '--compare' needs two strategies, A,B"},
+      {{"--compare", "last,bogus"},
+       "invalid strategy 'bogus': it must be one of first, last, random, longest, steer"},
+      {{"--compare", "steer,steer"},
+       "invalid comparison 'steer,steer': A and B must be two different strategies"},
+      {{"--compare", "last,first", "--player1", "last"},
+       "give either '--player1' or '--compare', not both"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
