@@ -4,7 +4,6 @@
 #include <getopt.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -95,14 +94,6 @@ std::string help_line(std::string_view name, std::string_view text, std::size_t 
   line.append(name).append(name.size() < column ? column - name.size() : 1, ' ');
   line.append(text).append("\n");
   return line;
-}
-
-std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max) {
-  std::uint64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || value > max) return std::nullopt;
-  return value;
 }
 
 std::uint64_t mebibytes_up(std::uint64_t bytes) {
