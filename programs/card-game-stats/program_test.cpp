@@ -13,18 +13,10 @@
 #include <sstream>
 
 #include "cards/node_pool.h"  // for CARD_GAME_ASAN
+#include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-RunResult run_stats(const std::vector<const char*>& arguments) {
-  std::vector<const char*> argv = {"card-game-stats"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const Capture out;
-  const Capture err;
-  const int status = stats_main(static_cast<int>(argv.size()), argv.data(), out.file(), err.file());
-  return RunResult{status, out.text(), err.text()};
-}
 
 std::string contents(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
