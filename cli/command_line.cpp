@@ -4,9 +4,43 @@
 #include <getopt.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// What getopt_long's ':' means for the argument `given`: an option that needs a value was
+// given none.
+std::string missing_value(const std::string& given, const std::vector<LongOption>& options) {
+  const std::string name = given.substr(0, given.find('='));
+  for (const LongOption& known : options) {
+    if (name.size() > 2 && std::string_view(known.name).starts_with(name.substr(2)) &&
+        known.needs) {
+      return "option '--" + std::string(known.name) + "' needs " + known.needs;
+    }
+  }
+  return "option '" + name + "' needs a value";
+}
+
+// What getopt_long's '?' means for the argument `given`: an abbreviation that fits several
+// options, or an option that takes no value given one, or no option at all.
+std::string not_understood(const std::string& given, const std::vector<LongOption>& options) {
+  const std::string name = given.substr(0, given.find('='));
+  std::vector<std::string> fits;
+  for (const LongOption& known : options) {
+    if (name.size() > 2 && name.starts_with("--") &&
+        std::string_view(known.name).starts_with(name.substr(2))) {
+      fits.push_back(std::string("--") + known.name);
+    }
+  }
+  if (fits.size() > 1) return "option '" + name + "' is ambiguous";
+  if (fits.size() == 1 && given.find('=') != std::string::npos) {
+    return "option '" + fits.front() + "' takes no value";
+  }
+  return "unrecognised argument '" + given + "'";
+}
+
+}  // namespace
 
 std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
                          const OptionHandler& on_option, const OperandHandler& on_operand) {
@@ -30,33 +64,8 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
     const int found = getopt_long(argc, arguments.data(), ":", table.data(), &index);
     if (found == -1) break;
     const std::string given = arguments[static_cast<std::size_t>(optind) - 1];
-    if (found == ':') {
-      const std::string name = given.substr(0, given.find('='));
-      for (const LongOption& known : options) {
-        if (name.size() > 2 && std::string_view(known.name).starts_with(name.substr(2)) &&
-            known.needs) {
-          return "option '--" + std::string(known.name) + "' needs " + known.needs;
-        }
-      }
-      return "option '" + name + "' needs a value";
-    }
-    if (found == '?') {
-      // An abbreviation that fits several options, or an option that takes no value given
-      // one, or no option at all.
-      const std::string name = given.substr(0, given.find('='));
-      std::vector<std::string> fits;
-      for (const LongOption& known : options) {
-        if (name.size() > 2 && name.starts_with("--") &&
-            std::string_view(known.name).starts_with(name.substr(2))) {
-          fits.push_back(std::string("--") + known.name);
-        }
-      }
-      if (fits.size() > 1) return "option '" + name + "' is ambiguous";
-      if (fits.size() == 1 && given.find('=') != std::string::npos) {
-        return "option '" + fits.front() + "' takes no value";
-      }
-      return "unrecognised argument '" + given + "'";
-    }
+    if (found == ':') return missing_value(given, options);
+    if (found == '?') return not_understood(given, options);
     const auto option_index = static_cast<std::size_t>(index);
     const char* value = optarg ? optarg : "";
     if (options[option_index].needs && *value == '\0') {
@@ -85,14 +94,6 @@ std::string help_line(std::string_view name, std::string_view text, std::size_t 
   line.append(name).append(name.size() < column ? column - name.size() : 1, ' ');
   line.append(text).append("\n");
   return line;
-}
-
-std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max) {
-  std::uint64_t value = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || value > max) return std::nullopt;
-  return value;
 }
 
 std::uint64_t mebibytes_up(std::uint64_t bytes) {

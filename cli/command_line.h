@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,9 +46,6 @@ std::string quoted(std::string_view text);
 // A line of --help: `name` indented by two spaces, then `text` from `column` places after
 // the indent, or one space after a name that reaches it.
 std::string help_line(std::string_view name, std::string_view text, std::size_t column);
-
-// A whole decimal number from 0 to `max`, digits only; nullopt for anything else.
-std::optional<std::uint64_t> parse_number(std::string_view text, std::uint64_t max);
 
 // Bytes in whole mebibytes, rounded up: a need that reads true beside a limit that is
 // rounded down.

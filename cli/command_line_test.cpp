@@ -58,16 +58,6 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
   }
 }
 
-TEST(CommandLine, ReadsWholeNumbersOnly) {
-  EXPECT_EQ(parse_number("0", 5), 0u);
-  EXPECT_EQ(parse_number("5", 5), 5u);
-  EXPECT_EQ(parse_number("18446744073709551615", UINT64_MAX), UINT64_MAX);
-  for (const char* text : {"6", "", "+1", "-1", " 1", "1x", "18446744073709551616"}) {
-    SCOPED_TRACE(text);
-    EXPECT_EQ(parse_number(text, 5), std::nullopt);
-  }
-}
-
 TEST(CommandLine, RoundsMebibytesUp) {
   EXPECT_EQ(mebibytes_up(0), 0u);
   EXPECT_EQ(mebibytes_up(1), 1u);

@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "shuffle/shuffle.h"
+#include "tests/support/first_twenty.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 using CardList = std::vector<std::string_view>;
-
-constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
-constexpr const char* kBanner = "************** Re-shuffle played cards **************\n";
 
 // A game laid out by hand; the top card is the played pile's front card.
 struct LaidOut {
@@ -190,10 +188,7 @@ TEST(GamePlay, KeepsEveryCardInPlayBetweenTurns) {
 // A game played on piles that hold the cards of the game before, of one deck or of others,
 // reuses or replaces them, and comes to what the game's transcript says.
 TEST(GameDealAndPlay, ComesToTheSameWhateverThePilesHeld) {
-  std::vector<GameOutcome> expected;  // seeds 1 to 20 of one deck
-  for (const std::vector<std::int64_t>& row : read_test_rows("first_twenty.csv")) {
-    expected.push_back({static_cast<int>(row.at(1)), row.at(2), row.at(3)});
-  }
+  const std::vector<GameOutcome>& expected = first_twenty_outcomes();
   ASSERT_EQ(expected.size(), 20u);
 
   Game game{};

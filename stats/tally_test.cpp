@@ -2,6 +2,7 @@
 #include "stats/tally.h"
 #include "stats/tally_json.h"
 #include "stats/tally_text.h"
+#include "tests/support/first_twenty.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,10 @@ namespace {
 
 // The outcomes of seeds 1 to 20 with one deck, read off the transcripts of
 // `card-game --seed N`: the winner, the turns and the re-shuffles.
-const std::vector<GameOutcome>& first_twenty() {
-  static const std::vector<GameOutcome> outcomes = [] {
-    std::vector<GameOutcome> read;
-    for (const std::vector<std::int64_t>& row : read_test_rows("first_twenty.csv")) {
-      read.push_back({static_cast<int>(row.at(1)), row.at(2), row.at(3)});
-    }
-    return read;
-  }();
-  return outcomes;
-}
-
 Tally tally_of(std::uint32_t first, std::uint32_t last) {
   Tally tally;
   for (std::uint32_t seed = first; seed <= last; ++seed)
-    tally_add(seed, first_twenty().at(seed - 1), tally);
+    tally_add(seed, first_twenty_outcomes().at(seed - 1), tally);
   seeds_add({first, last}, tally.seeds);
   return tally;
 }
@@ -310,7 +300,8 @@ TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
     Tally tally = tally_of(first, last);
     tally.compare = Comparison{Strategy::first, Strategy::last};
     for (std::uint32_t seed = first; seed <= last; ++seed) {
-      comparison_add(first_twenty().at(seed - 1).winner == 1, seed % 3 == 0, *tally.compare);
+      comparison_add(first_twenty_outcomes().at(seed - 1).winner == 1, seed % 3 == 0,
+                     *tally.compare);
     }
     return tally;
   };

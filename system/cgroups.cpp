@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numbers/whole_number.h"
 #include "system/proc_text.h"
 
 namespace {

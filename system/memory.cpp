@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "numbers/whole_number.h"
 #include "system/proc_text.h"
 
 namespace {

@@ -1,21 +1,13 @@
-// The kernel's text files, cut into lines, words and numbers.
+// The kernel's text files, cut into lines and words.
 #include "system/proc_text.h"
 
 #include <algorithm>
-#include <charconv>
 
 std::string_view trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\n");
   if (first == std::string_view::npos) return {};
   const auto last = text.find_last_not_of(" \t\n");
   return text.substr(first, last - first + 1);
-}
-
-std::optional<std::uint64_t> whole_number(std::string_view digits) {
-  std::uint64_t value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return value;
 }
 
 std::vector<std::string_view> lines_of(std::string_view text) {

@@ -77,8 +77,6 @@ namespace {
 
 constexpr const char* kOutOfMemory = "card-game: out of memory: the game cannot go on\n";
 
-constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
-
 // Runs `play` with its 1st allocation failing, then its 2nd, and so on, until a run makes
 // fewer allocations than the one set to fail; then once more failing every allocation from
 // the 1st on, the 2nd on, and so on. A run that met a failure must report status 1, say
@@ -114,7 +112,7 @@ void fail_each_allocation(const std::function<RunResult()>& play, const std::str
 
 TEST(AllocationFailure, EndsTheOneDeckGameCleanly) {
   std::array<int, 2> failed_while_dealing = {0, 0};
-  fail_each_allocation([] { return run_program("1\n"); }, read_test_data("one_deck.txt"),
+  fail_each_allocation([] { return run_card_game({}, "1\n"); }, read_test_data("one_deck.txt"),
                        kOutOfMemory, kPrompt, &failed_while_dealing);
   // The pool's first blocks are small, so the first deck alone needs several of them.
   for (const int failures : failed_while_dealing) EXPECT_GE(failures, 2);

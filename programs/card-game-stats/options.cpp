@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 #include "cli/strategy_option.h"
 #include "game/game_memory.h"
+#include "numbers/whole_number.h"
 #include "system/output_file.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string read_merge(std::string_view, Reading& reading) {
 }
 
 std::string read_decks(std::string_view value, Reading& reading) {
-  const auto decks = parse_number(value, kMaxDecks);
+  const auto decks = whole_number(value, kMaxDecks);
   if (!decks || *decks == 0) {
     return "invalid deck count " + quoted(value) + ": it must be from 1 to " +
            std::to_string(kMaxDecks);
@@ -61,10 +62,10 @@ std::string seeds_once(Reading& reading) {
 std::string read_seeds(std::string_view value, Reading& reading) {
   if (std::string why = seeds_once(reading); !why.empty()) return why;
   const auto dash = value.find('-');
-  const auto first = parse_number(value.substr(0, dash), UINT32_MAX);
+  const auto first = whole_number(value.substr(0, dash), UINT32_MAX);
   const auto last = dash == std::string_view::npos
                         ? std::nullopt
-                        : parse_number(value.substr(dash + 1), UINT32_MAX);
+                        : whole_number(value.substr(dash + 1), UINT32_MAX);
   if (!first || !last || *first > *last) {
     return "invalid seed range " + quoted(value) + ": it must be FIRST-LAST, from 0 to " +
            most_seed() + ", FIRST not above LAST";
@@ -76,7 +77,7 @@ std::string read_seeds(std::string_view value, Reading& reading) {
 
 std::string read_games(std::string_view value, Reading& reading) {
   if (std::string why = seeds_once(reading); !why.empty()) return why;
-  const auto count = parse_number(value, UINT32_MAX);
+  const auto count = whole_number(value, UINT32_MAX);
   if (!count || *count == 0) {
     return "invalid number of games " + quoted(value) + ": it must be from 1 to " + most_seed();
   }
@@ -85,7 +86,7 @@ std::string read_games(std::string_view value, Reading& reading) {
 }
 
 std::string read_jobs(std::string_view value, Reading& reading) {
-  const auto jobs = parse_number(value, kMostJobs);
+  const auto jobs = whole_number(value, kMostJobs);
   if (!jobs || *jobs == 0) {
     return "invalid number of jobs " + quoted(value) + ": it must be from 1 to " +
            std::to_string(kMostJobs);
@@ -118,6 +119,9 @@ std::string read_compare(std::string_view value, Reading& reading) {
   std::vector<Strategy> named;
   if (std::string why = read_strategies(value, named); !why.empty()) return why;
   if (named.size() != 2) return "option '--compare' needs two strategies, A,B";
+  if (named[0] == named[1]) {
+    return "invalid comparison " + quoted(value) + ": A and B must be two different strategies";
+  }
   reading.command.players[0] = named[0];
   reading.command.compare_with = named[1];
   return "";

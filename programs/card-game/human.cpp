@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/command_line.h"
+#include "numbers/whole_number.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::stri
         return 0;
       }
       if (answer->empty()) return 1;
-      if (const auto chosen = parse_number(*answer, static_cast<std::uint64_t>(matching));
+      if (const auto chosen = whole_number(*answer, static_cast<std::uint64_t>(matching));
           chosen && *chosen >= 1) {
         return static_cast<std::int32_t>(*chosen);
       }

@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/strategy_option.h"
 #include "game/game_memory.h"
+#include "numbers/whole_number.h"
 #include "programs/card-game/deck_count.h"
 #include "programs/card-game/human.h"
 #include "shuffle/random.h"
@@ -111,7 +112,7 @@ std::string read_version(std::string_view, GameCommand& command) {
 }
 
 std::string read_seed(std::string_view value, GameCommand& command) {
-  const auto seed = parse_number(value, kMostSeed);
+  const auto seed = whole_number(value, kMostSeed);
   if (!seed) {
     return "invalid seed " + quoted(value) + ": it must be a whole number from 0 to " +
            std::to_string(kMostSeed);

@@ -11,50 +11,36 @@
 
 namespace {
 
-constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
-constexpr const char* kBanner = "************** Re-shuffle played cards **************\n";
-
-// Runs card-game in this process with `arguments` and `input` on its standard input.
-RunResult run_with(const std::vector<const char*>& arguments, std::string_view input = "1\n") {
-  std::vector<const char*> argv = {"card-game"};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const auto in = input_of(input);
-  const Capture out;
-  const Capture err;
-  const int status =
-      card_game_main(static_cast<int>(argv.size()), argv.data(), in.get(), out.file(), err.file());
-  return RunResult{status, out.text(), err.text()};
-}
-
 TEST(CommandLine, PlaysTheGameOfTheSeedItIsGiven) {
   const std::string one_deck = read_test_data("one_deck.txt");
-  EXPECT_EQ(run_with({}).out, one_deck);
-  EXPECT_EQ(run_with({"--seed", "11"}).out, one_deck);
-  EXPECT_EQ(run_with({"--seed=11"}).out, one_deck);
+  EXPECT_EQ(run_card_game({}).out, one_deck);
+  EXPECT_EQ(run_card_game({"--seed", "11"}).out, one_deck);
+  EXPECT_EQ(run_card_game({"--seed=11"}).out, one_deck);
 
-  const RunResult other = run_with({"--seed=12"});
+  const RunResult other = run_card_game({"--seed=12"});
   EXPECT_EQ(other.status, 0);
   EXPECT_NE(other.out, one_deck);
-  EXPECT_EQ(run_with({"--seed", "12"}).out, other.out);
-  EXPECT_EQ(run_with({"--seed", "11", "--seed", "12"}).out, other.out) << "the last one counts";
+  EXPECT_EQ(run_card_game({"--seed", "12"}).out, other.out);
+  EXPECT_EQ(run_card_game({"--seed", "11", "--seed", "12"}).out, other.out)
+      << "the last one counts";
   for (const char* seed : {"0", "4294967295"}) {
     SCOPED_TRACE(seed);
-    const RunResult run = run_with({"--seed", seed});
+    const RunResult run = run_card_game({"--seed", seed});
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.ends_with(" won\n\n") || run.out.ends_with("draw !!!\n\n"));
   }
 }
 
 TEST(CommandLine, PrintsHelpAndVersion) {
-  const RunResult help = run_with({"--help"});
+  const RunResult help = run_card_game({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: card-game [--seed N] [--player1 S] [--player2 S]\n"))
       << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(run_with({"--seed", "5", "--help"}).out, help.out);
+  EXPECT_EQ(run_card_game({"--seed", "5", "--help"}).out, help.out);
 
-  const RunResult version = run_with({"--version"});
+  const RunResult version = run_card_game({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "card-game " CARD_GAME_VERSION "\n");
 }
@@ -93,21 +79,21 @@ TEST(Human, EnterEveryTimePlaysTheGameOfTheRule) {
   const std::string enters(200, '\n');
   for (const char* seat : {"--player1", "--player2"}) {
     SCOPED_TRACE(seat);
-    const RunResult run = run_with({seat, "human"}, "1\n" + enters);
+    const RunResult run = run_card_game({seat, "human"}, "1\n" + enters);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Which card do you play? [1-3, Enter for 1] \n"), std::string::npos);
     EXPECT_EQ(without_questions(run.out), read_test_data("one_deck.txt"));
   }
-  const RunResult both =
-      run_with({"--player1=human", "--player2=human", "--seed=5"}, "1\n" + std::string(400, '\n'));
+  const RunResult both = run_card_game({"--player1=human", "--player2=human", "--seed=5"},
+                                       "1\n" + std::string(400, '\n'));
   EXPECT_EQ(both.status, 0) << both.err;
-  EXPECT_EQ(without_questions(both.out), run_with({"--seed=5"}).out);
+  EXPECT_EQ(without_questions(both.out), run_card_game({"--seed=5"}).out);
 }
 
 TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
   // The first question of the one-deck game offers three cards.
   const RunResult run =
-      run_with({"--player1", "human"}, "1\nx\n4\n0\n3\n" + std::string(200, '\n'));
+      run_card_game({"--player1", "human"}, "1\nx\n4\n0\n3\n" + std::string(200, '\n'));
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* answer : {"'x'", "'4'", "'0'"}) {
     EXPECT_NE(run.out.find(std::string(answer) +
@@ -120,7 +106,7 @@ TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
 }
 
 TEST(Human, StopsWhenTheInputEnds) {
-  const RunResult run = run_with({"--player2", "human"}, "1\n\n");
+  const RunResult run = run_card_game({"--player2", "human"}, "1\n\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "card-game: no answer: the input ended\n");
   EXPECT_EQ(run.out.find(" won\n"), std::string::npos);
@@ -150,7 +136,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
-    const RunResult run = run_with(c.arguments);
+    const RunResult run = run_card_game(c.arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("card-game: ") + c.said + "; see 'card-game --help'\n");
@@ -166,7 +152,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST(Program, PlaysTheOneDeckGame) {
-  const RunResult run = run_program("1\n");
+  const RunResult run = run_card_game({}, "1\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::string& out = run.out;
@@ -211,7 +197,7 @@ TEST(Program, RefusesACountOutsideTheRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    const RunResult run = run_program(c.input);
+    const RunResult run = run_card_game({}, c.input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.printed);
     EXPECT_EQ(run.err, "");
@@ -257,7 +243,7 @@ TEST(Program, SaysWhyItFailsOnItsErrorStream) {
 // 52 million times 16 bytes, 793 MiB.
 [[noreturn]] void exit_refusing_a_million_decks() {
   if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
-  const RunResult run = run_program("1000000\n");
+  const RunResult run = run_card_game({}, "1000000\n");
   std::fprintf(stderr, "status %d, stdout \"%s\", stderr \"%s\"", run.status, run.out.c_str(),
                run.err.c_str());
   const std::string said_before =
@@ -304,9 +290,9 @@ TEST(Program, ReportsAWriteThatFailedMidGameThoughTheLastOneWorked) {
 TEST(Program, ReadsTheCountUpToItsFirstOtherCharacter) {
   for (const char* input : {"2abc", " +2\n", "2"}) {
     SCOPED_TRACE(input);
-    const RunResult run = run_program(input);
+    const RunResult run = run_card_game({}, input);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, run_program("2\n").out);
+    EXPECT_EQ(run.out, run_card_game({}, "2\n").out);
   }
 }
 

@@ -9,6 +9,9 @@
 #include <limits>
 #include <sstream>
 
+#include "system/file_text.h"
+#include "system/memory.h"
+
 Card card_named(std::string_view text) {
   for (std::int32_t suit = 0; suit < kSuits; ++suit) {
     for (std::int32_t rank = 0; rank < kRanks; ++rank) {
@@ -97,13 +100,10 @@ bool address_space_limits_work() {
 }
 
 bool limit_address_space_to(std::uint64_t room) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (!line.starts_with("VmSize:")) continue;
-    const std::uint64_t mapped = std::stoull(line.substr(7)) * 1024;
-    return set_soft_address_space_limit(static_cast<rlim_t>(mapped + room));
-  }
-  return false;
+  const std::optional<std::string> status = read_whole_file("/proc/self/status");
+  const std::optional<std::uint64_t> mapped =
+      status ? status_bytes(*status, "VmSize") : std::nullopt;
+  return mapped && set_soft_address_space_limit(static_cast<rlim_t>(*mapped + room));
 }
 
 std::string read_test_data(const std::string& name) {

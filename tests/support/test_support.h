@@ -43,6 +43,10 @@ class Capture {
 // A temporary file holding `text`, positioned at its start.
 std::unique_ptr<std::FILE, int (*)(std::FILE*)> input_of(std::string_view text);
 
+// The lines of card-game's transcript that tests look for, as a player reads them.
+inline constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
+inline constexpr const char* kBanner = "************** Re-shuffle played cards **************\n";
+
 struct RunResult {
   int status;
   std::string out;
