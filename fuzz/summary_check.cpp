@@ -6,6 +6,7 @@
 
 #include "stats/tally.h"
 #include "stats/tally_json.h"
+#include "stats/tally_read.h"
 #include "stats/tally_text.h"
 
 namespace {

@@ -11,6 +11,9 @@
 
 inline constexpr std::uint32_t kSeed = 11;
 inline constexpr std::int32_t kHandSize = 7;
+// The fewest turns a game can end in: Player 1 plays out its hand on its kHandSize-th turn,
+// after Player 2's kHandSize - 1 turns between.
+inline constexpr std::int64_t kFewestTurns = 2 * kHandSize - 1;
 // The largest deck count whose cards a pile's signed 32-bit count can hold.
 inline constexpr std::int32_t kMaxDecks = std::numeric_limits<std::int32_t>::max() / kCardsPerDeck;
 

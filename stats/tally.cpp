@@ -19,8 +19,14 @@ bool seeds_hold(const std::vector<SeedRange>& seeds, std::uint32_t seed) {
   return after != seeds.begin() && (after - 1)->last >= seed;
 }
 
-// Whether the tally's figures agree with one another, every sum worked out without
-// overflow.
+// Whether `mean`, a quotient of doubles, lies from `low` to `high` as whole numbers: what is
+// printed of it then lies between what is printed of them.
+bool mean_between(double mean, std::uint64_t low, std::uint64_t high) {
+  if (!(mean >= 0) || mean >= 0x1p64) return false;
+  const auto whole = static_cast<std::uint64_t>(mean);
+  return whole >= low && (whole < high || (whole == high && mean == static_cast<double>(whole)));
+}
+
 }  // namespace
 
 std::string tally_inconsistency(const Tally& tally) {
@@ -49,8 +55,20 @@ std::string tally_inconsistency(const Tally& tally) {
   if (tally.games > 0 && !seeds_hold(tally.seeds, tally.max_seed)) {
     return "the seed of its longest game is not among its seeds";
   }
+  if (tally.games > 0 && tally.turn_counts.begin()->first < std::uint64_t{kFewestTurns}) {
+    return "its shortest game ends in fewer turns than " + std::to_string(kFewestTurns) +
+           ", the fewest a game can end in";
+  }
+  if (tally.games > 0 &&
+      !mean_between(static_cast<double>(tally.turn_sum) / static_cast<double>(tally.games),
+                    tally.turn_counts.begin()->first, tally.turn_max)) {
+    return "its mean game is not between its shortest and its longest";
+  }
   if (tally.reshuffled_games > tally.games || tally.reshuffled_games > tally.reshuffles) {
     return "its re-shuffles do not add up";
+  }
+  if (tally.reshuffled_games == 0 && tally.reshuffles > 0) {
+    return "its re-shuffles are in no game that re-shuffled";
   }
   if (const auto& pairs = tally.compare) {
     std::uint64_t deals = 0;
@@ -60,6 +78,7 @@ std::string tally_inconsistency(const Tally& tally) {
       return "its comparison is not of its games";
     }
     if (pairs->a != tally.players[0]) return "its comparison is not of its players";
+    if (pairs->a == pairs->b) return "its comparison is of a strategy with itself";
   }
   return "";
 }

@@ -1,6 +1,7 @@
 // Tallies: exact merging, the figures drawn from them, and their JSON read back.
 #include "stats/tally.h"
 #include "stats/tally_json.h"
+#include "stats/tally_read.h"
 #include "stats/tally_text.h"
 #include "tests/support/first_twenty.h"
 #include "tests/support/test_support.h"
@@ -353,51 +354,146 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
           "reshuffles": {"games": 1, "sum": 3}})";
   std::string error;
   ASSERT_TRUE(tally_from_json(good, error)) << error;
-  const auto changed = [&good](const std::string& from, const std::string& to) {
-    std::string text = good;
-    text.replace(text.find(from), from.size(), to);
+  // `text` with each of `changes`, a text and what replaces it, made in turn.
+  const auto edited = [](std::string text,
+                         std::initializer_list<std::pair<std::string, std::string>> changes) {
+    for (const auto& [from, to] : changes) text.replace(text.find(from), from.size(), to);
     return text;
   };
+  const std::string compared =
+      edited(good, {{"\"draws\": 0",
+                     "\"draws\": 0, \"players\": [\"first\", \"last\"], \"compare\": {\"a\": "
+                     "\"first\", \"b\": \"last\", \"both\": 1, \"a_only\": 0, \"b_only\": 0, "
+                     "\"neither\": 1, \"p_value\": 1}"}});
+  ASSERT_TRUE(tally_from_json(compared, error)) << error;
   struct Case {
     std::string text;
     const char* error;
   } cases[] = {
-      {"", "unexpected end of input; expected '[', '{', or a literal at character 1"},
-      {good + " x", "expected end of input at character"},
-      {changed("\"draws\": 0,", ""), "the tally lacks \"draws\""},
-      {changed("\"draws\": 0", "\"draws\": 0, \"more\": 1"), "the tally has fields beyond"},
-      {changed("\"draws\": 0", "\"draws\": \"0\""), "the tally has \"draws\" of the wrong kind"},
-      {changed("\"draws\": 0", "\"draws\": 0, \"draws\": 0"), "the field \"draws\" twice"},
-      {changed("\"games\": 2", "\"games\": 2.0"), "has \"games\" that is not a whole number"},
-      {changed("\"games\": 2", "\"games\": -2"), "unexpected a negative number"},
-      {changed("\"games\": 2", "\"games\": 02"), "unexpected number literal"},
-      {changed("\"games\": 2", "\"games\": 18446744073709551616"), "not a whole number"},
-      {changed("\"games\": 2", "\"games\": true"), "unexpected true or false"},
-      {changed("[1, 1]", "[18446744073709551615, 3]"),
+      // Text that cannot be a summary, refused at the byte that shows it.
+      {"",
+       "not a summary: unexpected end of input; expected '[', '{', or a literal at line 1, "
+       "column 1"},
+      {"hello", "not a summary: invalid literal at line 1, column 1"},
+      {std::string(3, '\0'), "not a summary: a NUL byte at line 1, column 1"},
+      {"[" + good + "]", "not a summary: the tally is not an object at line 1, column 1"},
+      {"{\"x\": [0, 0]}",
+       "not a summary: the tally has a field \"x\" no summary has at line 1, "
+       "column 4"},
+      {"{\"\\u0000\xc3\xa9\": 0}", "the tally has a field \"\\x00\\xc3\\xa9\" no summary has"},
+      {"{\"decks\xff\": 1}",
+       "not a summary: invalid string: ill-formed UTF-8 byte at line 1, "
+       "column 8"},
+      {"{\n\"decks\": 2,\n\"decks\": 2}", "has the field \"decks\" twice at line 3, column 7"},
+      {edited(good, {{"\"draws\": 0,", ""}}), "the tally lacks \"draws\""},
+      {edited(good, {{"\"reshuffles\": {\"games\": 1, ", "\"reshuffles\": {"}}),
+       "the tally's re-shuffles lacks \"games\""},
+      {std::string(100, '[') + std::string(100, ']'), "the tally is not an object"},
+      // Nothing after the document.
+      {good + " x", "not a summary: there is more after the summary's end at line 3, column 49"},
+      {good + std::string(1, '\0') + "{\"garbage", "there is more after the summary's end"},
+      // Numbers where numbers stand, of their range.
+      {edited(good, {{"\"draws\": 0", "\"draws\": \"0\""}}),
+       "the tally has \"draws\" that is not a whole number from 0 to 18446744073709551615"},
+      {edited(good, {{"\"games\": 2", "\"games\": 2.0"}}),
+       "has \"games\" that is not a whole number"},
+      {edited(good, {{"\"games\": 2", "\"games\": -2"}}),
+       "has \"games\" that is not a whole number"},
+      {edited(good, {{"\"games\": 2", "\"games\": 02"}}), "unexpected number literal"},
+      {edited(good, {{"\"games\": 2", "\"games\": 18446744073709551616"}}), "not a whole number"},
+      {edited(good, {{"\"games\": 2", "\"games\": true"}}), "not a whole number"},
+      {edited(good, {{"\"games\": 2", "\"games\": null"}}), "not a whole number"},
+      {edited(good, {{"\"decks\": 2", "\"decks\": 0"}}), "the tally has no decks"},
+      {edited(good, {{"\"decks\": 2", "\"decks\": 41297763"}}),
+       "has \"decks\" that is not a whole number from 1 to 41297762"},
+      {edited(good, {{"\"turns\": {", "\"turns\": ["}}), "has \"turns\" that is not an object"},
+      {edited(good, {{"\"30\": 1", "\"030\": 1"}}), "has a count that is not \"turns\": games"},
+      {edited(good, {{"\"30\": 1", "\"30\": 0"}}), "has a count that is not \"turns\": games"},
+      {edited(good, {{"\"30\": 1", "\"20\": 1"}}),
+       "the tally's turns has the count of 20 turns twice"},
+      {edited(good, {{"[[5, 6]]", "[[6, 5]]"}}), "has a seed range that is not [first, last]"},
+      {edited(good, {{"[[5, 6]]", "[[5, 6, 7]]"}}), "has a seed range that is not [first, last]"},
+      {edited(good, {{"[[5, 6]]", "[[5, 4294967296]]"}}),
+       "has a seed range that is not [first, last]"},
+      {edited(good, {{"[[5, 6]]", "[[5, 6], [6, 6]]"}}), "has seed ranges that overlap"},
+      {edited(good, {{"[1, 1]", "[1]"}}), "has \"wins\" that are not [player1, player2]"},
+      {edited(compared, {{"\"last\"]", "\"best\"]"}}),
+       "has \"players\" that are not two strategies"},
+      {edited(compared, {{"\"p_value\": 1", "\"p_value\": \"1\""}}),
+       "the tally's comparison has \"p_value\" that is not a number"},
+      {edited(compared, {{"\"p_value\": 1", "\"p_value\": [[1]]"}}),
+       "\"p_value\" that is not a number"},
+      // Figures that do not add up to one another, or that no game can reach.
+      {edited(good, {{"[[5, 6]]", "[[5, 7]]"}}), "its seeds are not as many as its games"},
+      {edited(good, {{"[1, 1]", "[1, 0]"}}), "its wins and draws are not as many as its games"},
+      {edited(good, {{"[1, 1]", "[18446744073709551615, 3]"}}),
        "its wins and draws are not as many as its games"},
-      {changed("\"20\": 1", "\"18446744073709551615\": 1"),
+      {edited(good, {{"\"20\": 1", "\"18446744073709551615\": 1"}}),
        "its turn counts pass the largest number"},
-      {changed("\"max_seed\": 6", "\"max_seed\": 7"),
+      {edited(good, {{"\"sum\": 50", "\"sum\": 51"}}),
+       "its turn counts do not add up to its sum of turns"},
+      {edited(good, {{"\"max\": 30", "\"max\": 20"}}), "its longest game is not the longest"},
+      {edited(good, {{"\"max_seed\": 6", "\"max_seed\": 7"}}),
        "the seed of its longest game is not among its seeds"},
-      {std::string(100, '[') + std::string(100, ']'), "values nested too deep"},
-      {changed("[[5, 6]]", "[[6, 5]]"), "has a seed range that is not [first, last]"},
-      {changed("[[5, 6]]", "[[5, 6], [6, 6]]"), "has seed ranges that overlap"},
-      {changed("[[5, 6]]", "[[5, 4294967296]]"), "has a seed range that is not [first, last]"},
-      {changed("[[5, 6]]", "[[5, 7]]"), "its seeds are not as many as its games"},
-      {changed("[1, 1]", "[1, 0]"), "its wins and draws are not as many as its games"},
-      {changed("\"sum\": 50", "\"sum\": 51"), "its turn counts do not add up to its sum of turns"},
-      {changed("\"max\": 30", "\"max\": 20"), "its longest game is not the longest"},
-      {changed("\"30\": 1", "\"030\": 1"), "has a count that is not"},
-      {changed("\"decks\": 2", "\"decks\": 0"), "the tally has no decks"},
-      {changed("\"games\": 1, \"sum\": 3", "\"games\": 3, \"sum\": 3"),
-       "re-shuffles do not add up"},
-      {"[" + good + "]", "the tally is not an object"},
+      {edited(good, {{"\"sum\": 50", "\"sum\": 42"}, {"\"20\": 1", "\"12\": 1"}}),
+       "its shortest game ends in fewer turns than 13, the fewest a game can end in"},
+      {edited(good,
+              {{"[[5, 6]]", "[[5, 5]]"},
+               {"\"games\": 2", "\"games\": 1"},
+               {"[1, 1]", "[1, 0]"},
+               {"\"sum\": 50, \"max\": 30, \"max_seed\": 6",
+                "\"sum\": 18446744073709551615, \"max\": 18446744073709551615, \"max_seed\": 5"},
+               {"\"20\": 1, \"30\": 1", "\"18446744073709551615\": 1"}}),
+       "its mean game is not between its shortest and its longest"},
+      {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 3, \"sum\": 3"}}),
+       "its re-shuffles do not add up"},
+      {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 0, \"sum\": 1000000"}}),
+       "its re-shuffles are in no game that re-shuffled"},
+      {edited(compared, {{"\"b\": \"last\"", "\"b\": \"first\""}}),
+       "its comparison is of a strategy with itself"},
+      {edited(compared, {{"\"both\": 1, \"a_only\": 0", "\"both\": 1, \"a_only\": 2"}}),
+       "its comparison is not of its games"},
+      {edited(compared, {{"\"a\": \"first\"", "\"a\": \"random\""}}),
+       "its comparison is not of its players"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_FALSE(tally_from_json(c.text, error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+// A summary is read as it streams in: a text that cannot be one is refused at its first
+// wrong byte, without reading on, and a text too long is refused at the cap.
+TEST(Tally, ReadsASummaryAsItStreamsIn) {
+  std::uint64_t given = 0;
+  const std::string zeros(4096, '\0');
+  std::string error;
+  const auto endless = [&](std::string_view& piece) {
+    given += zeros.size();
+    piece = zeros;
+    return true;
+  };
+  EXPECT_FALSE(tally_read(endless, error));
+  EXPECT_EQ(error, "not a summary: a NUL byte at line 1, column 1");
+  EXPECT_EQ(given, zeros.size());
+
+  // An endless array of seed ranges is cut off where the cap is reached.
+  const std::string ranges = "[0, 0], [2, 2], ";
+  bool opened = false;
+  given = 0;
+  const auto endless_seeds = [&](std::string_view& piece) {
+    piece = opened ? std::string_view(ranges) : std::string_view("{\"decks\": 1, \"seeds\": [");
+    given += piece.size();
+    opened = true;
+    return true;
+  };
+  EXPECT_FALSE(tally_read(endless_seeds, error));
+  EXPECT_NE(error.find("not a summary: it is longer than 4 MiB, the most a summary may be at "
+                       "line 1, column 4194304"),
+            std::string::npos)
+      << error;
+  EXPECT_LT(given, kSummaryBytes + 2 * ranges.size());
 }
 
 }  // namespace

@@ -35,3 +35,26 @@ FileText read_file_text(const std::string& path) {
 std::optional<std::string> read_whole_file(const std::string& path) {
   return read_file_text(path).text;
 }
+
+InputStream::InputStream(const std::string& path)
+    : descriptor_(path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (descriptor_ < 0) error_ = errno;
+}
+
+InputStream::~InputStream() {
+  if (descriptor_ > STDIN_FILENO) ::close(descriptor_);
+}
+
+bool InputStream::next(std::string_view& piece) {
+  if (error_ != 0) return false;
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, buffer_, sizeof buffer_);
+    if (got >= 0) {
+      piece = std::string_view(buffer_, static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != EINTR) break;
+  }
+  error_ = errno;
+  return false;
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A whole file's text, or the system's reason (errno) why it could not be read.
 struct FileText {
@@ -14,6 +15,25 @@ struct FileText {
 // Reads the whole file, reporting a read that fails part way, memory that runs out
 // included, as a failure with its reason.
 FileText read_file_text(const std::string& path);
+
+// A file read a piece at a time, "-" being standard input, which it leaves open.
+class InputStream {
+ public:
+  explicit InputStream(const std::string& path);
+  ~InputStream();
+  InputStream(const InputStream&) = delete;
+  InputStream& operator=(const InputStream&) = delete;
+
+  // Puts the next bytes in `piece`, none at the end; false, with error() set, when the file
+  // cannot be opened or read.
+  bool next(std::string_view& piece);
+  int error() const { return error_; }  // errno, or 0
+
+ private:
+  int descriptor_;
+  int error_ = 0;
+  char buffer_[65536];
+};
 
 // Reads a whole file; nullopt when it cannot be read.
 using FileReader = std::function<std::optional<std::string>(const std::string& path)>;

@@ -11,6 +11,7 @@
 #include "programs/card-game-stats/progress_line.h"
 #include "stats/runner.h"
 #include "stats/tally_json.h"
+#include "stats/tally_read.h"
 #include "stats/tally_text.h"
 #include "system/file_text.h"
 #include "system/memory.h"
@@ -63,10 +64,13 @@ int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   }
   std::vector<Tally> tallies;
   for (const std::string& path : command.merged) {
-    const FileText text = read_file_text(path);
-    if (!text.text) return fail_with(err, "cannot read " + path + ": " + std::strerror(text.error));
+    InputStream input(path);
     std::string why;
-    std::optional<Tally> tally = tally_from_json(*text.text, why);
+    std::optional<Tally> tally =
+        tally_read([&input](std::string_view& piece) { return input.next(piece); }, why);
+    if (input.error() != 0) {
+      return fail_with(err, "cannot read " + path + ": " + std::strerror(input.error()));
+    }
     if (!tally) return fail_with(err, path + ": " + why);
     tallies.push_back(std::move(*tally));
   }

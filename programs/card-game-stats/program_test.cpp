@@ -297,30 +297,59 @@ TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
   EXPECT_EXIT(exit_refusing_decks_that_cannot_fit(), testing::ExitedWithCode(0), "");
 }
 
-// Under an address-space limit of 50 MiB beyond what is mapped now, a summary of 100 MB
-// cannot be read whole: a read failure, with the reason, and not a parse error.
-[[noreturn]] void exit_failing_to_read(const char* path) {
-  if (!limit_address_space_to(std::uint64_t{50} << 20)) std::exit(2);
+// Under an address-space limit of 100 MiB beyond what is mapped now, a summary of 100 MB is
+// refused at the byte that shows it is none, or where it passes the cap on a summary's
+// length, and never for want of memory.
+[[noreturn]] void exit_refusing_in_proportion(const char* path, const char* said) {
+  if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
   const RunResult run = run_stats({"--merge", path});
   std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
-  const std::string said =
-      "card-game-stats: cannot read " + std::string(path) + ": Cannot allocate memory\n";
-  std::exit(run.status == 1 && run.err == said ? 0 : 1);
+  std::exit(run.status == 1 && run.err == "card-game-stats: " + std::string(path) + said ? 0 : 1);
 }
 
-TEST(StatsDeathTest, SaysAReadCutShortIsAReadFailure) {
+TEST(StatsDeathTest, ReadsALargeSummaryInProportionToIt) {
 #ifdef CARD_GAME_ASAN
-  GTEST_SKIP() << "AddressSanitizer stops the program when an allocation fails";
+  GTEST_SKIP() << "AddressSanitizer maps more than the limit leaves";
 #endif
   if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   const Folder folder;
-  const std::string large = folder / "large.json";
-  {
-    std::ofstream file(large, std::ios::binary);
-    const std::string blanks(1 << 20, ' ');
-    for (int mebibyte = 0; mebibyte < 100; ++mebibyte) file << blanks;
+  struct Case {
+    const char* name;
+    std::string start;
+    std::string mebibyte;  // repeated to 100 MiB
+    const char* said;
+  } cases[] = {
+      {"blanks.json", "", std::string(1 << 20, ' '),
+       ": not a summary: it is longer than 4 MiB, the most a summary may be at line 1, "
+       "column 4194304\n"},
+      {"other.json", "{\"x\": [",
+       [] {
+         std::string zeros;
+         while (zeros.size() < (1u << 20)) zeros += "0,";
+         return zeros;
+       }(),
+       ": not a summary: the tally has a field \"x\" no summary has at line 1, column 4\n"},
+      {"ranges.json", "{\"decks\": 1, \"seeds\": [",
+       [] {
+         std::string ranges;
+         for (std::uint32_t seed = 0; ranges.size() < (1u << 20); seed += 2) {
+           ranges += "[" + std::to_string(seed) + "," + std::to_string(seed) + "],";
+         }
+         return ranges;
+       }(),
+       ": not a summary: it is longer than 4 MiB, the most a summary may be at line 1, "
+       "column 4194304\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder / c.name;
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << c.start;
+      for (int mebibyte = 0; mebibyte < 100; ++mebibyte) file << c.mebibyte;
+    }
+    EXPECT_EXIT(exit_refusing_in_proportion(path.c_str(), c.said), testing::ExitedWithCode(0), "");
   }
-  EXPECT_EXIT(exit_failing_to_read(large.c_str()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,185 @@
+// Summaries read back as their text streams through nlohmann-json's event parser, each name
+// and value checked against the layout tally_json writes at the byte that brings it, so that
+// nothing but the tally itself is ever held.
+#include "stats/tally_read.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "stats/tally_read_layout.h"
+
+namespace {
+
+// The text of a summary, a piece at a time, with the line and column of the last byte read;
+// it ends early, `capped`, after kSummaryBytes.
+class Cursor {
+ public:
+  explicit Cursor(const TextSource& source) : source_(source) {}
+
+  // Whether a byte is there to read, fetching the next piece when this one is used up.
+  bool more() {
+    while (at_ == piece_.size()) {
+      if (ended_) return false;
+      piece_ = {};
+      at_ = 0;
+      ended_ = !source_(piece_) || piece_.empty();
+    }
+    if (read_ < kSummaryBytes) return true;
+    capped_ = ended_ = true;
+    return false;
+  }
+  // A NUL byte, which nlohmann-json takes for the end of the text, as a control character
+  // that no JSON holds unescaped either.
+  char peek() {
+    if (piece_[at_] != '\0') return piece_[at_];
+    nul_ = true;
+    return '\x01';
+  }
+  bool saw_nul() const { return nul_; }
+  void next() {
+    const bool newline = piece_[at_++] == '\n';
+    ++read_;
+    line_ += newline;
+    column_ = newline ? 0 : column_ + 1;
+  }
+  bool capped() const { return capped_; }
+  // The place of the last byte read, or at the end the place after it.
+  std::string where() const {
+    return " at line " + std::to_string(line_) + ", column " +
+           std::to_string(column_ + (at_ == piece_.size() && ended_));
+  }
+
+ private:
+  const TextSource& source_;
+  std::string_view piece_;
+  std::size_t at_ = 0;
+  std::uint64_t read_ = 0;    // bytes read in all
+  std::uint64_t line_ = 1;    // of the last byte read
+  std::uint64_t column_ = 0;  // of the last byte read, 1 for a line's first
+  bool ended_ = false;
+  bool capped_ = false;
+  bool nul_ = false;
+};
+
+// The cursor as the single-pass iterator that nlohmann-json reads; the end is any iterator
+// without a cursor.
+class CursorIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = char;
+
+  explicit CursorIterator(Cursor* cursor = nullptr) : cursor_(cursor) {}
+  char operator*() const { return cursor_->peek(); }
+  CursorIterator& operator++() {
+    cursor_->next();
+    return *this;
+  }
+  CursorIterator operator++(int) {
+    CursorIterator before = *this;
+    cursor_->next();
+    return before;
+  }
+  friend bool operator==(const CursorIterator& a, const CursorIterator& b) {
+    return a.at_end() == b.at_end();
+  }
+
+ private:
+  bool at_end() const { return cursor_ == nullptr || !cursor_->more(); }
+  Cursor* cursor_;
+};
+
+// Fills a SummaryLayout from nlohmann-json's events, and stops at the first that does not
+// fit it, with the reason and the place.
+class Reader : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  Reader(SummaryLayout& layout, Cursor& cursor, std::string& error)
+      : layout_(layout), cursor_(cursor), error_(error) {}
+
+  bool null() override { return fits(layout_.scalar(Scalar::other)); }
+  bool boolean(bool) override { return fits(layout_.scalar(Scalar::other)); }
+  bool number_integer(number_integer_t) override { return fits(layout_.scalar(Scalar::real)); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return fits(layout_.scalar(Scalar::whole, value));
+  }
+  bool number_float(number_float_t, const string_t&) override {
+    return fits(layout_.scalar(Scalar::real));
+  }
+  bool string(string_t& value) override { return fits(layout_.scalar(Scalar::text, 0, value)); }
+  bool binary(binary_t&) override { return fits(layout_.scalar(Scalar::other)); }
+  bool start_object(std::size_t) override { return fits(layout_.open(true)); }
+  bool key(string_t& name) override { return fits(layout_.name(name)); }
+  bool end_object() override { return fits(layout_.close()); }
+  bool start_array(std::size_t) override { return fits(layout_.open(false)); }
+  bool end_array() override { return fits(layout_.close()); }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
+    if (cursor_.capped()) {
+      return fail("it is longer than " + std::to_string(kSummaryBytes >> 20) +
+                  " MiB, the most a summary may be");
+    }
+    if (layout_.done()) return fail("there is more after the summary's end");
+    if (cursor_.saw_nul()) return fail("a NUL byte");
+    return fail(syntax_reason(error.what()));
+  }
+
+ private:
+  // nlohmann-json's reason, without its prefix, its place and the bytes it last read:
+  // "... parse error at line 1, column 1: syntax error while parsing value - invalid
+  // literal; last read: 'h'" gives "invalid literal".
+  static std::string syntax_reason(std::string what) {
+    if (const auto cut = what.find("; last read"); cut != std::string::npos) what.resize(cut);
+    if (const auto dash = what.find(" - "); dash != std::string::npos) return what.substr(dash + 3);
+    if (const auto colon = what.rfind(": "); colon != std::string::npos)
+      return what.substr(colon + 2);
+    return what;
+  }
+
+  bool fits(const std::string& why) { return why.empty() || fail(why); }
+  bool fail(const std::string& why) {
+    if (error_.empty()) error_ = "not a summary: " + why + cursor_.where();
+    return false;
+  }
+
+  SummaryLayout& layout_;
+  Cursor& cursor_;
+  std::string& error_;
+};
+
+}  // namespace
+
+std::optional<Tally> tally_read(const TextSource& source, std::string& error) {
+  error.clear();
+  Cursor cursor(source);
+  SummaryLayout layout;
+  Reader reader(layout, cursor, error);
+  try {
+    nlohmann::json::sax_parse(CursorIterator(&cursor), CursorIterator(), &reader);
+  } catch (const std::bad_alloc&) {
+    error = "there is not enough memory to read it";
+    return std::nullopt;
+  }
+  if (!error.empty()) return std::nullopt;
+  Tally tally = layout.tally();
+  if (const std::string wrong = tally_inconsistency(tally); !wrong.empty()) {
+    error = "the tally does not add up: " + wrong;
+    return std::nullopt;
+  }
+  return tally;
+}
+
+std::optional<Tally> tally_from_json(std::string_view text, std::string& error) {
+  bool given = false;
+  return tally_read(
+      [&](std::string_view& piece) {
+        if (!given) piece = text;
+        given = true;
+        return true;
+      },
+      error);
+}

@@ -1,0 +1,315 @@
+// The layout of a summary's JSON, one table of fields for each of its objects, checked as
+// each name and value is read.
+#include "stats/tally_read_layout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <span>
+
+#include "game/game.h"
+
+namespace {
+
+using Holds = Field::Holds;
+constexpr std::uint64_t kAny = UINT64_MAX;
+
+constexpr Field whole(const char* name, std::uint64_t Figures::*number, std::uint64_t max = kAny,
+                      std::uint64_t min = 0) {
+  return {name, Holds::whole, Part::tally, number, min, max, 0, true};
+}
+constexpr Field part(const char* name, Part part, bool required = true) {
+  return {name, Holds::part, part, nullptr, 0, 0, 0, required};
+}
+constexpr Field strategy(const char* name, int which) {
+  return {name, Holds::strategy, Part::tally, nullptr, 0, 0, which, true};
+}
+
+constexpr Field kTallyFields[] = {
+    whole("decks", &Figures::decks, kMaxDecks, 1),
+    part("seeds", Part::seeds),
+    whole("games", &Figures::games),
+    part("wins", Part::wins),
+    whole("draws", &Figures::draws),
+    part("turns", Part::turns),
+    part("reshuffles", Part::reshuffles),
+    part("players", Part::players, false),
+    part("compare", Part::compare, false),
+};
+constexpr Field kTurnFields[] = {
+    whole("sum", &Figures::sum),
+    whole("max", &Figures::max),
+    whole("max_seed", &Figures::max_seed, UINT32_MAX),
+    part("counts", Part::counts),
+};
+constexpr Field kReshuffleFields[] = {
+    whole("games", &Figures::reshuffled),
+    whole("sum", &Figures::reshuffles),
+};
+constexpr Field kCompareFields[] = {
+    strategy("a", 2),
+    strategy("b", 3),
+    whole("both", &Figures::both),
+    whole("a_only", &Figures::a_only),
+    whole("b_only", &Figures::b_only),
+    whole("neither", &Figures::neither),
+    // Worked out afresh from the counts, and so only a number.
+    {"p_value", Holds::figure, Part::tally, nullptr, 0, 0, 0, false},
+};
+
+// An object's fields; none for the counts, whose names are numbers of turns, or an array.
+std::span<const Field> fields_of(Part part) {
+  switch (part) {
+    case Part::tally:
+      return kTallyFields;
+    case Part::turns:
+      return kTurnFields;
+    case Part::reshuffles:
+      return kReshuffleFields;
+    case Part::compare:
+      return kCompareFields;
+    default:
+      return {};
+  }
+}
+
+bool is_object(Part part) {
+  return part == Part::counts || !fields_of(part).empty();
+}
+
+const char* where(Part part) {
+  switch (part) {
+    case Part::turns:
+    case Part::counts:
+      return "the tally's turns";
+    case Part::reshuffles:
+      return "the tally's re-shuffles";
+    case Part::compare:
+      return "the tally's comparison";
+    default:
+      return "the tally";
+  }
+}
+
+// The reason for a wrong value in an array, or in the counts.
+const char* wrong_item(Part part) {
+  switch (part) {
+    case Part::seeds:
+    case Part::range:
+      return "has a seed range that is not [first, last]";
+    case Part::wins:
+      return "has \"wins\" that are not [player1, player2]";
+    case Part::players:
+      return "has \"players\" that are not two strategies";
+    default:
+      return "has a count that is not \"turns\": games";
+  }
+}
+
+std::string expected(const Field& field) {
+  switch (field.holds) {
+    case Holds::whole:
+      return "a whole number from " + std::to_string(field.min) + " to " +
+             std::to_string(field.max);
+    case Holds::strategy:
+      return "a strategy";
+    case Holds::figure:
+      return "a number";
+    case Holds::part:
+      return is_object(field.part) ? "an object" : "an array";
+  }
+  return "";
+}
+
+// A name as it may be shown: printable ASCII, the rest as \xNN, and no more than 40 bytes.
+std::string shown(const std::string& name) {
+  std::string out;
+  for (const char letter : name.substr(0, 40)) {
+    const auto byte = static_cast<unsigned char>(letter);
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+    out += byte >= 0x20 && byte < 0x7f && letter != '"' && letter != '\\' ? std::string(1, letter)
+                                                                          : std::string(hex);
+  }
+  return name.size() > 40 ? out + "..." : out;
+}
+
+}  // namespace
+
+std::string SummaryLayout::wrong() const {
+  if (frames_.empty()) return "the tally is not an object";
+  const Frame& frame = frames_.back();
+  if (frame.field == nullptr) return std::string(where(frame.part)) + " " + wrong_item(frame.part);
+  return std::string(where(frame.part)) + " has \"" + frame.field->name + "\" that is not " +
+         expected(*frame.field);
+}
+
+std::string SummaryLayout::open(bool object) {
+  // What may come here: the tally itself, a field's part, or an array's next item.
+  Part part = Part::tally;
+  if (!frames_.empty()) {
+    const Frame& frame = frames_.back();
+    if (frame.field && frame.field->holds == Holds::part) {
+      part = frame.field->part;
+    } else if (frame.part == Part::seeds) {
+      part = Part::range;
+    } else {
+      return wrong();
+    }
+  } else if (done_) {
+    return wrong();
+  }
+  if (is_object(part) != object) return wrong();
+  if (!frames_.empty()) ++frames_.back().items;
+  if (part == Part::compare) compares_ = true;
+  frames_.push_back(Frame{part});
+  return "";
+}
+
+std::string SummaryLayout::name(const std::string& name) {
+  Frame& frame = frames_.back();
+  if (frame.part == Part::counts) {
+    const char* end = name.data() + name.size();
+    const auto [stop, error] = std::from_chars(name.data(), end, frame.count_turns);
+    if (name.empty() || error != std::errc{} || stop != end || (name[0] == '0' && name.size() > 1))
+      return wrong();
+    if (counts_.count(frame.count_turns))
+      return std::string(where(frame.part)) + " has the count of " + name + " turns twice";
+    return "";
+  }
+  const std::span<const Field> fields = fields_of(frame.part);
+  const auto field = std::find_if(fields.begin(), fields.end(),
+                                  [&name](const Field& f) { return f.name == name; });
+  if (field == fields.end())
+    return std::string(where(frame.part)) + " has a field \"" + shown(name) + "\" no summary has";
+  const std::uint32_t bit = 1u << (field - fields.begin());
+  if (frame.seen & bit)
+    return std::string(where(frame.part)) + " has the field \"" + field->name + "\" twice";
+  frame.seen |= bit;
+  frame.field = &*field;
+  return "";
+}
+
+std::string SummaryLayout::scalar(Scalar kind, std::uint64_t value, const std::string& text) {
+  if (frames_.empty()) return wrong();
+  std::string why = add(kind, value, text);
+  Frame& frame = frames_.back();
+  frame.field = nullptr;
+  ++frame.items;
+  return why;
+}
+
+std::string SummaryLayout::add(Scalar kind, std::uint64_t value, const std::string& text) {
+  Frame& frame = frames_.back();
+  if (const Field* field = frame.field) {
+    switch (field->holds) {
+      case Holds::whole:
+        return kind == Scalar::whole ? add_whole(*field, value) : wrong();
+      case Holds::strategy:
+        strategies_[field->strategy] = strategy_named(text);
+        return kind == Scalar::text && strategies_[field->strategy] ? "" : wrong();
+      case Holds::figure:
+        return kind == Scalar::whole || kind == Scalar::real ? "" : wrong();
+      case Holds::part:
+        return wrong();
+    }
+  }
+  const bool two = frame.items < 2;
+  switch (frame.part) {
+    case Part::counts:
+      if (kind != Scalar::whole || value == 0) return wrong();
+      counts_[frame.count_turns] = value;
+      return "";
+    case Part::range:
+      if (kind != Scalar::whole || value > UINT32_MAX || !two) return wrong();
+      (frame.items == 0 ? range_.first : range_.last) = static_cast<std::uint32_t>(value);
+      return "";
+    case Part::wins:
+      if (kind != Scalar::whole || !two) return wrong();
+      figures_.wins[frame.items] = value;
+      return "";
+    case Part::players:
+      if (kind != Scalar::text || !two) return wrong();
+      strategies_[frame.items] = strategy_named(text);
+      return strategies_[frame.items] ? "" : wrong();
+    default:
+      return wrong();
+  }
+}
+
+std::string SummaryLayout::add_whole(const Field& field, std::uint64_t value) {
+  if (field.number == &Figures::decks && value == 0) return "the tally has no decks";
+  if (value < field.min || value > field.max) return wrong();
+  figures_.*field.number = value;
+  return "";
+}
+
+std::string SummaryLayout::close() {
+  const Frame frame = frames_.back();
+  std::string why;
+  if (is_object(frame.part)) {
+    why = close_object(frame);
+  } else if (frame.part == Part::seeds) {
+    why = close_seeds();
+  } else if (frame.items != 2) {
+    why = wrong();
+  } else if (frame.part == Part::range) {
+    if (range_.first > range_.last) why = wrong();
+    seeds_.push_back(range_);
+  }
+  frames_.pop_back();
+  if (!frames_.empty()) frames_.back().field = nullptr;
+  done_ = frames_.empty();
+  return why;
+}
+
+std::string SummaryLayout::close_object(const Frame& frame) const {
+  const std::span<const Field> fields = fields_of(frame.part);
+  for (std::size_t at = 0; at < fields.size(); ++at) {
+    if (fields[at].required && !(frame.seen & (1u << at)))
+      return std::string(where(frame.part)) + " lacks \"" + fields[at].name + "\"";
+  }
+  return "";
+}
+
+// Puts the seed ranges in order and joins those that touch, in n log n of their number.
+std::string SummaryLayout::close_seeds() {
+  const auto by_first = [](SeedRange a, SeedRange b) { return a.first < b.first; };
+  if (!std::is_sorted(seeds_.begin(), seeds_.end(), by_first))
+    std::sort(seeds_.begin(), seeds_.end(), by_first);
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < seeds_.size(); ++at) {
+    if (kept > 0 && seeds_[kept - 1].last >= seeds_[at].first)
+      return "the tally has seed ranges that overlap";
+    if (kept > 0 && std::uint64_t{seeds_[kept - 1].last} + 1 == seeds_[at].first) {
+      seeds_[kept - 1].last = seeds_[at].last;
+    } else {
+      seeds_[kept++] = seeds_[at];
+    }
+  }
+  seeds_.resize(kept);
+  return "";
+}
+
+Tally SummaryLayout::tally() const {
+  Tally tally;
+  tally.decks = static_cast<std::int32_t>(figures_.decks);
+  tally.players[0] = strategies_[0].value_or(Strategy::first);
+  tally.players[1] = strategies_[1].value_or(Strategy::first);
+  tally.seeds = seeds_;
+  tally.games = figures_.games;
+  tally.wins[0] = figures_.wins[0];
+  tally.wins[1] = figures_.wins[1];
+  tally.draws = figures_.draws;
+  tally.turn_sum = figures_.sum;
+  tally.turn_max = figures_.max;
+  tally.max_seed = static_cast<std::uint32_t>(figures_.max_seed);
+  tally.turn_counts = counts_;
+  tally.reshuffled_games = figures_.reshuffled;
+  tally.reshuffles = figures_.reshuffles;
+  if (compares_) {
+    tally.compare = Comparison{*strategies_[2], *strategies_[3], figures_.both,
+                               figures_.a_only, figures_.b_only, figures_.neither};
+  }
+  return tally;
+}
