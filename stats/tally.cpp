@@ -62,7 +62,7 @@ std::string tally_inconsistency(const Tally& tally) {
   if (tally.games > 0 &&
       !mean_between(static_cast<double>(tally.turn_sum) / static_cast<double>(tally.games),
                     tally.turn_counts.begin()->first, tally.turn_max)) {
-    return "its mean game is not between its shortest and its longest";
+    return "its mean number of turns is not between its shortest and its longest game";
   }
   if (tally.reshuffled_games > tally.games || tally.reshuffled_games > tally.reshuffles) {
     return "its re-shuffles do not add up";
@@ -71,6 +71,7 @@ std::string tally_inconsistency(const Tally& tally) {
     return "its re-shuffles are in no game that re-shuffled";
   }
   if (const auto& pairs = tally.compare) {
+    if (pairs->a == pairs->b) return "its comparison is of a strategy with itself";
     std::uint64_t deals = 0;
     if (!add_checked(pairs->both, pairs->a_only, deals) || deals != tally.wins[0] ||
         !add_checked(deals, pairs->b_only, deals) || !add_checked(deals, pairs->neither, deals) ||
@@ -78,7 +79,6 @@ std::string tally_inconsistency(const Tally& tally) {
       return "its comparison is not of its games";
     }
     if (pairs->a != tally.players[0]) return "its comparison is not of its players";
-    if (pairs->a == pairs->b) return "its comparison is of a strategy with itself";
   }
   return "";
 }

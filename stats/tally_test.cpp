@@ -444,7 +444,7 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
                {"\"sum\": 50, \"max\": 30, \"max_seed\": 6",
                 "\"sum\": 18446744073709551615, \"max\": 18446744073709551615, \"max_seed\": 5"},
                {"\"20\": 1, \"30\": 1", "\"18446744073709551615\": 1"}}),
-       "its mean game is not between its shortest and its longest"},
+       "its mean number of turns is not between its shortest and its longest game"},
       {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 3, \"sum\": 3"}}),
        "its re-shuffles do not add up"},
       {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 0, \"sum\": 1000000"}}),
