@@ -360,17 +360,32 @@ double mcnemar_p_value(std::uint64_t a_only, std::uint64_t b_only) {
 }
 
 PairedDifference paired_difference(const Comparison& pairs) {
-  const double deals =
-      static_cast<double>(pairs.both + pairs.a_only + pairs.b_only + pairs.neither);
+  const std::uint64_t deals = pairs.both + pairs.a_only + pairs.b_only + pairs.neither;
   if (deals == 0) return {0.0, 0.0, 0.0};
+  // Newcombe's score interval for paired shares: Wilson's interval of each share, joined
+  // through the correlation of the two players' wins over the deals.
+  const double won_a = tally_share(pairs.both + pairs.a_only, deals);
+  const double won_b = tally_share(pairs.both + pairs.b_only, deals);
+  const Interval a = wilson_interval(pairs.both + pairs.a_only, deals);
+  const Interval b = wilson_interval(pairs.both + pairs.b_only, deals);
+  const double both = static_cast<double>(pairs.both);
   const double a_only = static_cast<double>(pairs.a_only);
   const double b_only = static_cast<double>(pairs.b_only);
-  const double difference = (a_only - b_only) / deals;
-  const double spread =
-      std::sqrt(std::max(0.0, a_only + b_only - (a_only - b_only) * (a_only - b_only) / deals)) /
-      deals;
-  constexpr double z = 1.959963984540054;  // the normal quantile of 97.5%
-  return {difference, difference - z * spread, difference + z * spread};
+  const double neither = static_cast<double>(pairs.neither);
+  // Each margin as a product of two factors, which keeps it finite for any counts.
+  const double margins = std::sqrt((both + a_only) * (b_only + neither)) *
+                         std::sqrt((both + b_only) * (a_only + neither));
+  // Their correlation, a positive one less half the deals, as Newcombe has it, so that the
+  // interval of a few deals won alike under both never closes up.
+  double agree = both * neither - a_only * b_only;
+  if (agree > 0) agree = std::max(0.0, agree - static_cast<double>(deals) / 2);
+  const double phi = margins > 0 ? agree / margins : 0.0;
+  const auto joined = [phi](double x, double y) {
+    return std::sqrt(std::max(0.0, x * x - 2 * phi * x * y + y * y));
+  };
+  const double difference = won_a - won_b;
+  return {difference, std::max(-1.0, difference - joined(won_a - a.low, b.high - won_b)),
+          std::min(1.0, difference + joined(a.high - won_a, won_b - b.low))};
 }
 
 double tally_share(std::uint64_t count, std::uint64_t games) {

@@ -60,7 +60,8 @@ void comparison_add(bool won_a, bool won_b, Comparison& comparison);
 double mcnemar_p_value(std::uint64_t a_only, std::uint64_t b_only);
 
 // The difference of Player 1's win shares, A less B, and its 95% interval for paired
-// shares (the Wald interval of the paired difference).
+// shares: Newcombe's score interval, from Wilson's interval of each share. It lies within
+// -1 to 1 and holds its level at small counts, as the Wald interval does not.
 struct PairedDifference {
   double difference;
   double low;

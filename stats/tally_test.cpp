@@ -280,13 +280,44 @@ TEST(Comparison, McNemarsExactTestHasTheValuesWorkedOutByHand) {
 TEST(Comparison, DifferenceOfPairedSharesWithItsInterval) {
   const PairedDifference none = paired_difference(Comparison{});
   EXPECT_EQ(none.difference, 0.0);
-  const PairedDifference difference =
-      paired_difference(Comparison{Strategy::last, Strategy::first, 40, 10, 3, 47});
-  EXPECT_DOUBLE_EQ(difference.difference, 0.07);
-  // The spread: sqrt(10 + 3 - 7 * 7 / 100) / 100.
-  const double half = 1.959963984540054 * std::sqrt(13 - 0.49) / 100;
-  EXPECT_NEAR(difference.low, 0.07 - half, 1e-12);
-  EXPECT_NEAR(difference.high, 0.07 + half, 1e-12);
+  // Newcombe's interval worked by hand: Wilson's interval of each share, and the correlation
+  // of the deals, (both * neither - a_only * b_only - deals / 2) / the root of the product of
+  // the four margins, where it is above 0.
+  constexpr double z2 = 1.959963984540054 * 1.959963984540054;
+  struct Case {
+    std::uint64_t both, a_only, b_only, neither;
+    double difference, low, high;
+  } cases[] = {
+      // A correlation of 1800 / (50 * sqrt(43 * 57)).
+      {40, 10, 3, 47, 0.07, -0.001676201437, 0.139822208775},
+      // Won under A only: the shares' intervals are [2 / (2 + z^2), 1] and [0, z^2 / (2 + z^2)],
+      // uncorrelated, so the low end is 1 - sqrt(2) z^2 / (2 + z^2).
+      {0, 2, 0, 0, 1.0, 1 - std::sqrt(2.0) * z2 / (2 + z2), 1.0},
+      {0, 1, 0, 0, 1.0, -0.122108720682, 1.0},
+      {0, 0, 1, 1, -0.5, -0.905468794266, 0.272572785113},
+      // Alike under both, on two deals: not an interval of no width.
+      {1, 0, 0, 1, 0.0, -0.573419467970, 0.573419467970},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.both << " " << c.a_only << " " << c.b_only << " " << c.neither);
+    const PairedDifference difference = paired_difference(
+        Comparison{Strategy::last, Strategy::first, c.both, c.a_only, c.b_only, c.neither});
+    EXPECT_DOUBLE_EQ(difference.difference, c.difference);
+    EXPECT_NEAR(difference.low, c.low, 1e-9);
+    EXPECT_NEAR(difference.high, c.high, 1e-9);
+  }
+  // Within a difference of shares at every count, however lopsided.
+  for (std::uint64_t a_only = 0; a_only <= 6; ++a_only) {
+    for (std::uint64_t b_only = 0; a_only + b_only <= 6; ++b_only) {
+      const PairedDifference difference =
+          paired_difference(Comparison{Strategy::last, Strategy::first, 1, a_only, b_only, 0});
+      EXPECT_LE(difference.low, difference.difference);
+      EXPECT_GE(difference.high, difference.difference);
+      EXPECT_GE(difference.low, -1.0);
+      EXPECT_LE(difference.high, 1.0);
+    }
+  }
 }
 
 TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
