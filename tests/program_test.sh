@@ -76,4 +76,13 @@ if [ -w /dev/full ]; then
     sh -c "$limit"' echo 2000000 | "$1" >/dev/full' - "$exe"
 fi
 
+# A person's answers that never end, under an address-space limit: the line is read no
+# further than a typed line can go, and the game stops with a message.
+limit='ulimit -v 1000000;'
+if sanitized "$exe" || emulated "$exe"; then limit=''; fi
+for answers in "cat /dev/zero" "head -c 1073741824 /dev/zero | tr '\\0' 7"; do
+  expect_failure "answering with $answers" "card-game: no answer: a line of more than 4096 bytes" \
+    sh -c "$limit"' (echo 1; '"$answers"') | "$1" --player1 human >/dev/null' - "$exe"
+done
+
 finish "all program checks passed"

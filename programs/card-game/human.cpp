@@ -16,21 +16,40 @@ void print_card(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);
 }
 
-// One line of `in`, without its line break; nullopt at the end of input with nothing read.
-std::optional<std::string> read_line(std::FILE* in) {
-  std::string line;
-  for (int c; (c = std::fgetc(in)) != EOF;) {
-    if (c == '\n') return line;
-    line += static_cast<char>(c);
+// The longest answer kept: more digits than any hand's count of cards.
+constexpr std::size_t kLongestAnswer = 32;
+// The longest line a person can type: what a terminal holds of one line.
+constexpr std::size_t kLongestLine = 4096;
+
+enum class Read { line, too_long, endless, ended };
+
+// One line of `in` into `line`, without its line break or any NUL byte, which counts as
+// nothing typed. A line of more than kLongestAnswer characters is read to its end but not
+// kept (too_long); one that runs past kLongestLine bytes is read no further (endless).
+// `ended` at the end of input with nothing read.
+Read read_line(std::FILE* in, std::string& line) {
+  line.clear();
+  std::size_t bytes = 0;
+  bool too_long = false;
+  int c;
+  while ((c = std::fgetc(in)) != EOF && c != '\n') {
+    if (++bytes > kLongestLine) return Read::endless;
+    if (c == '\0') continue;
+    too_long = too_long || line.size() == kLongestAnswer;
+    if (!too_long) line += static_cast<char>(c);
   }
-  if (line.empty()) return std::nullopt;
-  return line;
+  if (too_long) {
+    line.clear();
+    return Read::too_long;
+  }
+  return c == EOF && bytes == 0 ? Read::ended : Read::line;
 }
 
 }  // namespace
 
 void skip_rest_of_line(std::FILE* in) {
-  for (int c; (c = std::fgetc(in)) != EOF && c != '\n';) {
+  int c;
+  while ((c = std::fgetc(in)) != EOF && c != '\n') {
   }
 }
 
@@ -59,21 +78,30 @@ Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::stri
       std::fprintf(out, "Which card do you play? [1-%d, Enter for 1] ", matching);
       std::fflush(out);
       errno = 0;
-      const std::optional<std::string> answer = read_line(in);
+      std::string answer;
+      const Read read = read_line(in, answer);
       // A person's Enter ends the line on a terminal; piped answers leave it to us.
       if (isatty(fileno(in)) != 1) std::fputs("\n", out);
-      if (!answer) {
-        stopped = std::ferror(in) ? std::string("cannot read the answer: ") + std::strerror(errno)
-                                  : "no answer: the input ended";
+      if (read == Read::ended || read == Read::endless) {
+        stopped = read == Read::endless
+                      ? "no answer: a line of more than " + std::to_string(kLongestLine) + " bytes"
+                  : std::ferror(in) ? std::string("cannot read the answer: ") + std::strerror(errno)
+                                    : "no answer: the input ended";
         return 0;
       }
-      if (answer->empty()) return 1;
-      if (const auto chosen = whole_number(*answer, static_cast<std::uint64_t>(matching));
+      if (read == Read::too_long) {
+        std::fprintf(out,
+                     "That answer is longer than %zu characters: answer a number from 1 to %d.\n",
+                     kLongestAnswer, matching);
+        continue;
+      }
+      if (answer.empty()) return 1;
+      if (const auto chosen = whole_number(answer, static_cast<std::uint64_t>(matching));
           chosen && *chosen >= 1) {
         return static_cast<std::int32_t>(*chosen);
       }
       std::fprintf(out, "'%s' is not one of the cards: answer a number from 1 to %d.\n",
-                   answer->c_str(), matching);
+                   answer.c_str(), matching);
     }
   };
 }

@@ -105,11 +105,40 @@ TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
   EXPECT_NE(without_questions(run.out), read_test_data("one_deck.txt"));
 }
 
+TEST(Human, RefusesALongAnswerUnshownAndTakesANulForNothingTyped) {
+  // 33 characters are refused, 32 read: "0...01" plays the first card, as do NUL bytes.
+  const std::string long_answer(33, '7');
+  const RunResult run = run_card_game({"--player1", "human"},
+                                      "1\n" + long_answer + "\n" + std::string(31, '0') + "1\n" +
+                                          std::string(500, '\0') + "\n" + std::string(200, '\n'));
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string refusal =
+      "That answer is longer than 32 characters: answer a number from 1 to 3.\n";
+  std::string out = run.out;
+  const std::size_t at = out.find(refusal);
+  ASSERT_NE(at, std::string::npos) << out;
+  out.erase(at, refusal.size());
+  EXPECT_EQ(out.find(long_answer.substr(0, 20)), std::string::npos) << "it is not shown";
+  EXPECT_EQ(without_questions(out), read_test_data("one_deck.txt"));
+}
+
 TEST(Human, StopsWhenTheInputEnds) {
-  const RunResult run = run_card_game({"--player2", "human"}, "1\n\n");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "card-game: no answer: the input ended\n");
-  EXPECT_EQ(run.out.find(" won\n"), std::string::npos);
+  struct Case {
+    std::string input;
+    const char* said;
+  } cases[] = {
+      {"1\n\n", "card-game: no answer: the input ended\n"},
+      {"1\n" + std::string(4097, '\0'), "card-game: no answer: a line of more than 4096 bytes\n"},
+      {"1\n" + std::string(100000, 'x') + "\n1\n",
+       "card-game: no answer: a line of more than 4096 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    const RunResult run = run_card_game({"--player2", "human"}, c.input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, c.said);
+    EXPECT_EQ(run.out.find(" won\n"), std::string::npos);
+  }
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnow) {
