@@ -3,11 +3,11 @@
 #include "stats/tally_read_layout.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <span>
 
 #include "game/game.h"
+#include "numbers/whole_number.h"
 
 namespace {
 
@@ -169,10 +169,10 @@ std::string SummaryLayout::open(bool object) {
 std::string SummaryLayout::name(const std::string& name) {
   Frame& frame = frames_.back();
   if (frame.part == Part::counts) {
-    const char* end = name.data() + name.size();
-    const auto [stop, error] = std::from_chars(name.data(), end, frame.count_turns);
-    if (name.empty() || error != std::errc{} || stop != end || (name[0] == '0' && name.size() > 1))
-      return wrong();
+    // The turns as tally_json writes them: digits, with no 0 in front.
+    const std::optional<std::uint64_t> turns = whole_number(name);
+    if (!turns || (name[0] == '0' && name.size() > 1)) return wrong();
+    frame.count_turns = *turns;
     if (counts_.count(frame.count_turns))
       return std::string(where(frame.part)) + " has the count of " + name + " turns twice";
     return "";
