@@ -101,15 +101,7 @@ TEST(MemoryLimit, LeavesReclaimablePageCacheOutOfTheWorkingSet) {
   EXPECT_EQ(cgroup_working_set(1000, "", true), 1000u);
 }
 
-using Files = std::map<std::string, std::string>;
-
-FileReader reader_of(const Files& files) {
-  return [files](const std::string& path) -> std::optional<std::string> {
-    const auto found = files.find(path);
-    if (found == files.end()) return std::nullopt;
-    return found->second;
-  };
-}
+using Files = FakeFiles;
 
 // A process in v1 cgroup /a/b and v2 cgroup /x/y, with the given files added.
 Files nested(const Files& more) {
