@@ -61,14 +61,20 @@ bool shuffle_x86_runs() {
          __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 
-bool shuffle_x86_is_faster() {
+X86Cpu x86_cpu_here(char (&vendor)[12]) {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  char vendor[12] = {};
+  std::size_t vendor_size = 0;
   if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) != 0) {
     std::memcpy(vendor, &ebx, 4);
     std::memcpy(vendor + 4, &edx, 4);
     std::memcpy(vendor + 8, &ecx, 4);
+    vendor_size = sizeof vendor;
   }
   const std::uint32_t signature = __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 ? eax : 0;
-  return x86_build_is_faster(X86Cpu{{vendor, sizeof vendor}, signature, shuffle_x86_runs()});
+  return X86Cpu{{vendor, vendor_size}, signature, shuffle_x86_runs()};
+}
+
+bool shuffle_x86_is_faster() {
+  char vendor[12];
+  return x86_build_is_faster(x86_cpu_here(vendor));
 }

@@ -3,19 +3,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <new>
+#include <string_view>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const RunPlan kPlan{1, SeedRange{1, 3000}, 4};
 
-// A thread start that fails, as the system does when it has no more threads, from the
-// `fails_from`-th start on.
-ThreadStart failing_from(unsigned fails_from) {
-  return [fails_from, started = 0u](std::function<void()> job) mutable {
-    if (++started >= fails_from) throw std::system_error(EAGAIN, std::generic_category());
+// The longest that the runner waits for news before it reports progress again.
+constexpr auto kProgressWait = std::chrono::milliseconds(250);
+
+// A thread start that fails from the `fails_from`-th start on, as the system does when it
+// has no more threads, or with `memory`, no more memory.
+ThreadStart failing_from(unsigned fails_from, bool memory = false) {
+  return [fails_from, memory, started = 0u](std::function<void()> job) mutable {
+    if (++started >= fails_from) {
+      if (memory) throw std::bad_alloc();
+      throw std::system_error(EAGAIN, std::generic_category());
+    }
     return start_thread(std::move(job));
   };
 }
@@ -37,29 +50,82 @@ TEST(Runner, GivesEveryJobWorkWhenGamesAreFew) {
 
 TEST(Runner, ReportsProgressUpToEveryGame) {
   std::vector<std::uint64_t> reported;
+  const auto start = std::chrono::steady_clock::now();
   const RunReport run =
       run_plan(kPlan, nullptr, [&reported](std::uint64_t done) { reported.push_back(done); });
+  const auto quiet_waits = (std::chrono::steady_clock::now() - start) / kProgressWait;
   ASSERT_TRUE(run.tally);
   ASSERT_FALSE(reported.empty());
   EXPECT_EQ(reported.back(), 3000u);
   EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  // A report when a chunk is done and when its rows could be written, once at the end, and
+  // once for each wait with no news: never in a busy loop.
+  const std::uint64_t chunks = 3000 / chunk_games(3000, 4) + 1;
+  EXPECT_LE(reported.size(), 2 * chunks + 1 + static_cast<std::uint64_t>(quiet_waits) + 1);
 }
 
 TEST(Runner, PlaysOnTheJobsThatCouldStart) {
   const RunReport all = run_plan(kPlan, nullptr, nullptr);
   ASSERT_TRUE(all.tally);
   EXPECT_EQ(all.jobs_started, 4u);
-  const RunReport some = run_plan(kPlan, nullptr, nullptr, failing_from(3));
-  EXPECT_EQ(some.jobs_started, 2u);
-  ASSERT_TRUE(some.tally) << some.error;
-  EXPECT_EQ(*some.tally, *all.tally);
+  for (const bool memory : {false, true}) {
+    SCOPED_TRACE(memory ? "no memory for the third" : "no third thread");
+    const RunReport some = run_plan(kPlan, nullptr, nullptr, failing_from(3, memory));
+    EXPECT_EQ(some.jobs_started, 2u);
+    ASSERT_TRUE(some.tally) << some.error;
+    EXPECT_EQ(*some.tally, *all.tally);
+  }
 }
 
 TEST(Runner, FailsWithTheReasonWhenNoJobCanStart) {
-  const RunReport none = run_plan(kPlan, nullptr, nullptr, failing_from(1));
-  EXPECT_EQ(none.jobs_started, 0u);
-  EXPECT_FALSE(none.tally);
-  EXPECT_EQ(none.error, "cannot start a job: Resource temporarily unavailable");
+  struct Case {
+    bool memory;
+    const char* error;
+  } cases[] = {{false, "cannot start a job: Resource temporarily unavailable"},
+               {true, "cannot start a job: Cannot allocate memory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const RunReport none = run_plan(kPlan, nullptr, nullptr, failing_from(1, c.memory));
+    EXPECT_EQ(none.jobs_started, 0u);
+    EXPECT_FALSE(none.tally);
+    EXPECT_EQ(none.error, c.error);
+  }
+}
+
+// A stream that takes the header, then fails every write after a pause, as a disk that
+// fills up slowly, and without a reason of its own: the one found is left from before.
+struct SlowFailingOutput {
+  std::size_t header_left = std::string_view("seed,winner,turns,reshuffles\n").size();
+  bool paused = false;
+
+  static ssize_t write(void* cookie, const char* /*data*/, std::size_t size) {
+    auto& output = *static_cast<SlowFailingOutput*>(cookie);
+    if (output.header_left >= size) {
+      output.header_left -= size;
+      errno = ERANGE;
+      return static_cast<ssize_t>(size);
+    }
+    if (!std::exchange(output.paused, true)) std::this_thread::sleep_for(kProgressWait / 2);
+    return -1;
+  }
+};
+
+TEST(Runner, StopsTheJobsAFewChunksAfterTheRowsCannotBeWritten) {
+  SlowFailingOutput output;
+  std::FILE* csv =
+      fopencookie(&output, "w", {nullptr, &SlowFailingOutput::write, nullptr, nullptr});
+  ASSERT_NE(csv, nullptr);
+  ASSERT_EQ(std::setvbuf(csv, nullptr, _IONBF, 0), 0);
+  const RunPlan plan{1, SeedRange{1, 4000}, 1};
+  std::uint64_t played = 0;
+  const RunReport run = run_plan(plan, csv, [&played](std::uint64_t done) { played = done; });
+  std::fclose(csv);
+  EXPECT_FALSE(run.tally);
+  EXPECT_EQ(run.error, "cannot write the rows");
+  EXPECT_EQ(run.write_error, EIO) << "a failure that gives no reason";
+  // No more than the four chunks that the job may play ahead of the rows written.
+  const std::uint64_t chunk = chunk_games(4000, 1);
+  EXPECT_LE(played, 4 * chunk) << played << " games played";
 }
 
 }  // namespace

@@ -94,12 +94,15 @@ std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limi
   return least.value_or(limits.physical);
 }
 
-std::uint64_t memory_available() {
+ProcessLimits process_limits() {
   // A 32-bit process can address 4 GiB at most, whatever the machine has. What it has
   // mapped is left aside: an emulator may have reserved the whole range for it up front.
   constexpr std::uint64_t kReach =
       sizeof(void*) < 8 ? std::uint64_t{1} << (8 * sizeof(void*)) : kUnlimited;
-  return memory_available(read_whole_file,
-                          ProcessLimits{resource_limit(RLIMIT_AS), resource_limit(RLIMIT_DATA),
-                                        physical_memory(), kReach});
+  return ProcessLimits{resource_limit(RLIMIT_AS), resource_limit(RLIMIT_DATA), physical_memory(),
+                       kReach};
+}
+
+std::uint64_t memory_available() {
+  return memory_available(read_whole_file, process_limits());
 }

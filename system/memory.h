@@ -26,6 +26,9 @@ std::uint64_t memory_available(const FileReader& read, const ProcessLimits& limi
 // The same, read from this system for this process.
 std::uint64_t memory_available();
 
+// The limits that do not come from files, of this process on this machine.
+ProcessLimits process_limits();
+
 // The parts, each on a file's text.
 
 // MemAvailable of /proc/meminfo, in bytes.

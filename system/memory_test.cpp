@@ -3,6 +3,7 @@
 #include "system/memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/sysinfo.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,15 @@ TEST(MemoryLimit, FindsTheCgroupFoldersOfEveryLayout) {
        "33 32 0:30 / /c rw - cgroup cgroup rw,cpu\n",
        {}},
       {"a cgroup outside the mount", "9:memory:/other\n", container_mounts, {}},
+      {"a container at the root of its mount",
+       "9:memory:/docker/abc\n",
+       container_mounts,
+       {v1("/sys/fs/cgroup/memory")}},
+      {"mounts cut short before and after the separator",
+       "4:memory:/a\n",
+       "36 32 0:33 / - cgroup cgroup rw,memory\n37 32 0:34 / /m rw - cgroup\n"
+       "38 32 0:35 / /cg rw - cgroup cgroup rw,memory\n",
+       {v1("/cg/a"), v1("/cg")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,15 +111,7 @@ TEST(MemoryLimit, LeavesReclaimablePageCacheOutOfTheWorkingSet) {
   EXPECT_EQ(cgroup_working_set(1000, "", true), 1000u);
 }
 
-using Files = std::map<std::string, std::string>;
-
-FileReader reader_of(const Files& files) {
-  return [files](const std::string& path) -> std::optional<std::string> {
-    const auto found = files.find(path);
-    if (found == files.end()) return std::nullopt;
-    return found->second;
-  };
-}
+using Files = FakeFiles;
 
 // A process in v1 cgroup /a/b and v2 cgroup /x/y, with the given files added.
 Files nested(const Files& more) {
@@ -190,6 +192,13 @@ TEST(MemoryLimit, TakesTheLeastThatAnyLimitLeaves) {
        {{"/proc/self/status", "VmSize:\t 10240 kB\nVmData:\t 1024 kB\n"}},
        {kUnlimited, 100 * kMiB, 24 * kGiB},
        99 * kMiB},
+      {"cgroups whose mounts cannot be read",
+       {{"/proc/meminfo", meminfo},
+        {"/proc/self/cgroup", "0::/x\n"},
+        {"/x/memory.max", bytes(kGiB)},
+        {"/x/memory.current", bytes(0)}},
+       none,
+       20 * kGiB},
       {"an address-space limit with no status to read",
        {},
        {256 * kMiB, kUnlimited, 24 * kGiB},
@@ -216,6 +225,16 @@ TEST(MemoryLimitDeathTest, SeesARealAddressSpaceLimit) {
   EXPECT_EXIT(exit_with_limit_seen(), testing::ExitedWithCode(0), "");
 }
 
+TEST(MemoryLimit, KnowsTheMachinesMemory) {
+  struct sysinfo machine {};
+  ASSERT_EQ(sysinfo(&machine), 0);
+  const std::uint64_t total = std::uint64_t{machine.totalram} * machine.mem_unit;
+  const std::uint64_t physical = process_limits().physical;
+  EXPECT_LE(physical, total);
+  EXPECT_GT(physical, total - std::min<std::uint64_t>(total, 1 << 20))
+      << "the same memory, counted in whole pages";
+}
+
 TEST(MemoryLimit, CpuQuotasCapTheProcessors) {
   const std::vector<CgroupFolder> v1 = {{"/cpu/a", false}, {"/cpu", false}};
   const std::vector<CgroupFolder> v2 = {{"/u/a", true}, {"/u", true}};
@@ -230,6 +249,7 @@ TEST(MemoryLimit, CpuQuotasCapTheProcessors) {
       {"v2, two processors", {{"/u/a/cpu.max", "200000 100000\n"}}, v2, 2},
       {"v2, a share rounded up", {{"/u/a/cpu.max", "150000 100000\n"}}, v2, 2},
       {"v2, less than one processor", {{"/u/cpu.max", "20000 100000\n"}}, v2, 1},
+      {"v2, a quota of nothing", {{"/u/a/cpu.max", "0 100000\n"}}, v2, std::nullopt},
       {"v2, the least of the ancestors",
        {{"/u/a/cpu.max", "800000 100000\n"}, {"/u/cpu.max", "300000 100000\n"}},
        v2,

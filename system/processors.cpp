@@ -8,9 +8,12 @@
 #include <thread>
 
 #include "system/cgroups.h"
-#include "system/file_text.h"
 
-unsigned processors_available() {
+namespace {
+
+// The processors of the affinity mask, in a mask as large as the kernel's; 0 when it cannot
+// be read.
+unsigned affinity_processors() {
   unsigned processors = 0;
   for (int size = 1024; size <= (1 << 16) && processors == 0; size *= 2) {
     cpu_set_t* set = CPU_ALLOC(static_cast<unsigned>(size));
@@ -23,14 +26,24 @@ unsigned processors_available() {
     }
     CPU_FREE(set);
   }
+  return processors;
+}
+
+}  // namespace
+
+unsigned processors_available(const FileReader& read, unsigned affinity) {
+  unsigned processors = affinity;
   if (processors == 0) processors = std::max(1u, std::thread::hardware_concurrency());
-  const auto cgroup = read_whole_file("/proc/self/cgroup");
-  const auto mountinfo = read_whole_file("/proc/self/mountinfo");
+  const auto cgroup = read("/proc/self/cgroup");
+  const auto mountinfo = read("/proc/self/mountinfo");
   if (cgroup && mountinfo) {
-    if (const auto quota =
-            cgroup_cpu_quota(read_whole_file, cgroup_folders(*cgroup, *mountinfo, "cpu"))) {
+    if (const auto quota = cgroup_cpu_quota(read, cgroup_folders(*cgroup, *mountinfo, "cpu"))) {
       processors = std::min(processors, *quota);
     }
   }
   return processors;
+}
+
+unsigned processors_available() {
+  return processors_available(read_whole_file, affinity_processors());
 }

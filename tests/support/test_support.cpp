@@ -74,6 +74,14 @@ std::unique_ptr<std::FILE, int (*)(std::FILE*)> input_of(std::string_view text) 
   return file;
 }
 
+FileReader reader_of(const FakeFiles& files) {
+  return [files](const std::string& path) -> std::optional<std::string> {
+    const auto found = files.find(path);
+    if (found == files.end()) return std::nullopt;
+    return found->second;
+  };
+}
+
 namespace {
 
 // Sets the soft address-space limit, keeping the hard one as it is; true when a read-back

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cards/card_pile.h"
+#include "system/file_text.h"
 
 // The card whose text is `text`, such as "Heart-Ten"; fails the test on an unknown name.
 Card card_named(std::string_view text);
@@ -46,6 +48,11 @@ std::unique_ptr<std::FILE, int (*)(std::FILE*)> input_of(std::string_view text);
 // The lines of card-game's transcript that tests look for, as a player reads them.
 inline constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
 inline constexpr const char* kBanner = "************** Re-shuffle played cards **************\n";
+
+// Files by name, each with its text, standing in for the kernel's.
+using FakeFiles = std::map<std::string, std::string>;
+// A reader of those files alone: no other file can be read.
+FileReader reader_of(const FakeFiles& files);
 
 struct RunResult {
   int status;

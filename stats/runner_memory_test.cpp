@@ -1,0 +1,125 @@
+// The runner when memory runs out in a job: every allocation of a job's thread, from the
+// n-th on, made to fail in turn.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "game/game.h"
+#include "stats/runner.h"
+
+namespace {
+
+thread_local std::int64_t calls = 0;      // allocations on this thread since it was armed
+thread_local std::int64_t fail_from = 0;  // the first to fail, and all after it; 0 for none
+thread_local bool pause_first = false;    // whether the first to fail takes a while first
+
+}  // namespace
+
+// Every allocation takes its memory from malloc, so that a thread's can be failed; the
+// nothrow form, which the game uses, goes through this one.
+void* operator new(std::size_t size) {
+  ++calls;
+  if (fail_from != 0 && calls >= fail_from) {
+    if (pause_first && calls == fail_from)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
+
+namespace {
+
+// Starts jobs whose threads fail their allocations from the `from`-th on, the first job
+// only when `first_only`, and keeps in `made` how many the last of them asked for.
+ThreadStart failing_jobs(std::int64_t from, bool pause, bool first_only, std::int64_t& made) {
+  return [=, &made, started = 0](std::function<void()> job) mutable {
+    const bool armed = !first_only || started++ == 0;
+    return std::thread([job = std::move(job), armed, from, pause, &made] {
+      if (armed) {
+        calls = 0;
+        fail_from = from;
+        pause_first = pause;
+      }
+      job();
+      if (armed) made = calls;
+    });
+  };
+}
+
+// The allocations of a job's thread before its first game: those of its game's piles.
+std::int64_t allocations_before_the_games() {
+  std::int64_t made = 0;
+  std::thread([&made] {
+    calls = 0;
+    Game game{};
+    if (game_create(game) == 0) game_release(game);
+    made = calls;
+  }).join();
+  return made;
+}
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+TEST(RunnerMemory, EndsTheRunWithNoTallyWhereverAJobRunsOutOfMemory) {
+  const RunPlan plan{2, SeedRange{1, 40}, 1};
+  for (const bool rows : {false, true}) {
+    SCOPED_TRACE(rows ? "with rows" : "without rows");
+    const File csv(rows ? std::tmpfile() : nullptr, &std::fclose);
+    const RunReport whole = run_plan(plan, csv.get(), nullptr);
+    ASSERT_TRUE(whole.tally);
+    for (std::int64_t n = 1;; ++n) {
+      SCOPED_TRACE(testing::Message() << "failing from allocation " << n);
+      ASSERT_LT(n, 100000) << "the job never stops allocating";
+      std::int64_t made = 0;
+      const RunReport run = run_plan(plan, csv.get(), nullptr, failing_jobs(n, false, false, made));
+      if (made < n) {
+        ASSERT_TRUE(run.tally) << run.error;
+        EXPECT_EQ(*run.tally, *whole.tally);
+        break;
+      }
+      EXPECT_FALSE(run.tally) << "a tally short of the games that could not be played";
+      EXPECT_TRUE(run.error.starts_with("out of memory")) << run.error;
+    }
+  }
+}
+
+// The other job runs ahead of the rows as far as it may, and waits there for rows that will
+// never come.
+TEST(RunnerMemory, EndsTheRunWhenAJobRunsOutOfMemoryWhileAnotherWaitsForTheRows) {
+  const File csv(std::tmpfile(), &std::fclose);
+  ASSERT_TRUE(csv);
+  const RunPlan plan{1, SeedRange{1, 16000}, 2};
+  std::int64_t made = 0;
+  // The first allocation of its first chunk.
+  const std::int64_t from = allocations_before_the_games() + 1;
+  const RunReport run = run_plan(plan, csv.get(), nullptr, failing_jobs(from, true, true, made));
+  EXPECT_GE(made, from);
+  EXPECT_FALSE(run.tally);
+  EXPECT_TRUE(run.error.starts_with("out of memory")) << run.error;
+}
+
+}  // namespace
