@@ -32,8 +32,11 @@ class Run {
       : plan_(plan),
         csv_(csv),
         chunk_games_(chunk_games(plan.seeds.size(), plan.jobs)),
-        chunks_((plan.seeds.size() + chunk_games_ - 1) / chunk_games_) {
+        chunks_((plan.seeds.size() + chunk_games_ - 1) / chunk_games_),
+        games_a_deal_(plan.tournament.empty() ? (plan.compare_with ? 2 : 1)
+                                              : plan.tournament.size() * plan.tournament.size()) {
     total_ = empty_tally();
+    if (!plan_.tournament.empty()) total_tournament_ = tournament_of(plan_.tournament, plan_.decks);
   }
 
   RunReport play(const Progress& progress, const ThreadStart& start) {
@@ -71,6 +74,11 @@ class Run {
       report.write_error = write_error_;
       return report;
     }
+    if (!plan_.tournament.empty()) {
+      for (Tally& cell : total_tournament_.cells) cell.seeds = {plan_.seeds};
+      report.tournament = std::move(total_tournament_);
+      return report;
+    }
     total_.seeds = {plan_.seeds};
     report.tally = std::move(total_);
     return report;
@@ -83,7 +91,10 @@ class Run {
     tally.decks = plan_.decks;
     tally.players[0] = plan_.players[0];
     tally.players[1] = plan_.players[1];
-    if (plan_.compare_with) tally.compare = Comparison{plan_.players[0], *plan_.compare_with};
+    if (plan_.compare_with) {
+      tally.compare = Comparison{plan_.players[plan_.compare_seat - 1], *plan_.compare_with};
+      tally.compare->seat = plan_.compare_seat;
+    }
     return tally;
   }
 
@@ -95,14 +106,15 @@ class Run {
   // One job: claims chunks until none is left, playing their games on one set of piles.
   void work() {
     Tally tally = empty_tally();
+    Tournament tournament;
     Game game{};
-    game.rules[1].strategy = plan_.players[1];
     try {
+      if (!plan_.tournament.empty()) tournament = tournament_of(plan_.tournament, plan_.decks);
       if (game_create(game) != 0) {
         stop("out of memory");
       } else {
         while (const std::optional<std::uint64_t> chunk = claim()) {
-          if (!play_chunk(*chunk, game, tally)) break;
+          if (!play_chunk(*chunk, game, tally, tournament)) break;
         }
       }
     } catch (const std::bad_alloc&) {
@@ -112,7 +124,9 @@ class Run {
     const std::lock_guard lock(mutex_);
     try {
       if (error_.empty()) {
-        if (const std::string why = tally_merge(tally, total_); !why.empty()) error_ = why;
+        if (const std::string why = merge_into_total(tally, tournament); !why.empty()) {
+          error_ = why;
+        }
       }
     } catch (const std::bad_alloc&) {
       if (error_.empty()) error_ = "out of memory";
@@ -131,32 +145,69 @@ class Run {
     return next_chunk_++;
   }
 
+  // The tallies of a job added to the run's.
+  std::string merge_into_total(const Tally& tally, const Tournament& tournament) {
+    if (plan_.tournament.empty()) return tally_merge(tally, total_);
+    std::string why;
+    std::size_t culprit = 0;
+    std::optional<Tournament> sum =
+        tournament_merge_all({total_tournament_, tournament}, why, culprit);
+    if (sum) total_tournament_ = std::move(*sum);
+    return why;
+  }
+
+  // Plays the deal of `seed` with the players on these strategies into `outcome`; false,
+  // having stopped the run, when memory ran out.
+  bool play(std::uint32_t seed, Strategy player1, Strategy player2, Game& game,
+            GameOutcome& outcome) {
+    game.rules[0].strategy = player1;
+    game.rules[1].strategy = player2;
+    if (game_deal_and_play(plan_.decks, seed, game, outcome) == GameStatus::over) return true;
+    stop("out of memory at seed " + std::to_string(seed));
+    return false;
+  }
+
+  // Plays the deal of `seed` once for every pairing of the tournament.
+  bool play_pairings(std::uint32_t seed, Game& game, Tournament& tournament,
+                     std::vector<GameOutcome>& outcomes) {
+    outcomes.clear();
+    for (const Strategy player1 : plan_.tournament) {
+      for (const Strategy player2 : plan_.tournament) {
+        GameOutcome outcome{};
+        if (!play(seed, player1, player2, game, outcome)) return false;
+        outcomes.push_back(outcome);
+      }
+    }
+    tournament_add(seed, outcomes, tournament);
+    return true;
+  }
+
   // Plays the games of one chunk; false when memory ran out.
-  bool play_chunk(std::uint64_t chunk, Game& game, Tally& tally) {
+  bool play_chunk(std::uint64_t chunk, Game& game, Tally& tally, Tournament& tournament) {
     const std::uint64_t first = plan_.seeds.first + chunk * chunk_games_;
     const std::uint64_t last = std::min<std::uint64_t>(first + chunk_games_ - 1, plan_.seeds.last);
-    std::vector<GameOutcome> rows;  // one for each game; two for each deal of a comparison
-    if (csv_)
-      rows.reserve(static_cast<std::size_t>(last - first + 1) * (plan_.compare_with ? 2 : 1));
+    std::vector<GameOutcome> rows;  // games_a_deal_ for each deal
+    if (csv_) rows.reserve(static_cast<std::size_t>(last - first + 1) * games_a_deal_);
+    std::vector<GameOutcome> pairings;
+    const int seat = plan_.compare_seat;
     for (std::uint64_t seed = first; seed <= last; ++seed) {
       const auto seed32 = static_cast<std::uint32_t>(seed);
-      GameOutcome outcome{};
-      game.rules[0].strategy = plan_.players[0];
-      if (game_deal_and_play(plan_.decks, seed32, game, outcome) != GameStatus::over) {
-        stop("out of memory at seed " + std::to_string(seed));
-        return false;
+      if (!plan_.tournament.empty()) {
+        if (!play_pairings(seed32, game, tournament, pairings)) return false;
+        if (csv_) rows.insert(rows.end(), pairings.begin(), pairings.end());
+        continue;
       }
+      GameOutcome outcome{};
+      if (!play(seed32, plan_.players[0], plan_.players[1], game, outcome)) return false;
       tally_add(seed32, outcome, tally);
       if (csv_) rows.push_back(outcome);
       if (plan_.compare_with) {
-        // The same deal again, Player 1 on the other strategy.
+        // The same deal again, the compared seat's player on the other strategy.
         GameOutcome other{};
-        game.rules[0].strategy = *plan_.compare_with;
-        if (game_deal_and_play(plan_.decks, seed32, game, other) != GameStatus::over) {
-          stop("out of memory at seed " + std::to_string(seed));
-          return false;
-        }
-        comparison_add(outcome.winner == 1, other.winner == 1, *tally.compare);
+        Strategy players[2] = {plan_.players[0], plan_.players[1]};
+        players[seat - 1] = *plan_.compare_with;
+        if (!play(seed32, players[0], players[1], game, other)) return false;
+        comparison_add(outcome.winner == seat, other.winner == seat, *tally.compare);
         if (csv_) rows.push_back(other);
       }
     }
@@ -206,7 +257,7 @@ class Run {
   bool write_rows(std::uint64_t chunk, const std::vector<GameOutcome>& rows) {
     errno = 0;
     std::uint64_t seed = plan_.seeds.first + chunk * chunk_games_;
-    const std::size_t per_seed = plan_.compare_with ? 2 : 1;
+    const std::size_t per_seed = games_a_deal_;
     for (std::size_t at = 0; at < rows.size(); at += per_seed, ++seed) {
       std::fprintf(csv_, "%" PRIu64, seed);
       for (std::size_t game = at; game < at + per_seed; ++game) {
@@ -222,6 +273,7 @@ class Run {
   std::FILE* const csv_;
   const std::uint64_t chunk_games_;  // games in each chunk but the last
   const std::uint64_t chunks_;
+  const std::size_t games_a_deal_;  // of each deal: its rows for the CSV
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -233,7 +285,25 @@ class Run {
   std::string error_;
   int write_error_ = 0;  // errno of the failed write of the rows
   Tally total_;
+  Tournament total_tournament_;
 };
+
+// The CSV's header line.
+std::string csv_header(const RunPlan& plan) {
+  if (plan.tournament.empty()) {
+    return plan.compare_with ? "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b\n"
+                             : "seed,winner,turns,reshuffles\n";
+  }
+  std::string header = "seed";
+  for (const Strategy player1 : plan.tournament) {
+    for (const Strategy player2 : plan.tournament) {
+      const std::string pairing =
+          std::string("_") + strategy_name(player1) + "_" + strategy_name(player2);
+      header += ",winner" + pairing + ",turns" + pairing + ",reshuffles" + pairing;
+    }
+  }
+  return header + "\n";
+}
 
 }  // namespace
 
@@ -248,11 +318,6 @@ std::thread start_thread(std::function<void()> job) {
 
 RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,
                    const ThreadStart& start) {
-  if (csv) {
-    std::fputs(plan.compare_with
-                   ? "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b\n"
-                   : "seed,winner,turns,reshuffles\n",
-               csv);
-  }
+  if (csv) std::fputs(csv_header(plan).c_str(), csv);
   return Run(plan, csv).play(progress, start);
 }

@@ -7,16 +7,23 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "stats/tally.h"
+#include "stats/tournament.h"
 
 struct RunPlan {
   std::int32_t decks;  // from 1 to kMaxDecks
   SeedRange seeds;
   unsigned jobs;                                             // threads that play, at least 1
   Strategy players[2] = {Strategy::first, Strategy::first};  // never Strategy::person
-  // Plays each deal once more with Player 1 on this strategy, and compares the two.
+  // Plays each deal once more with the player of compare_seat on this strategy, and
+  // compares the two.
   std::optional<Strategy> compare_with = std::nullopt;
+  int compare_seat = 1;
+  // When it holds strategies, plays each deal once for every pairing of them instead, and
+  // the players above are left aside.
+  std::vector<Strategy> tournament = {};
 };
 
 // Told now and then, on the calling thread, how many games are done; last with all of them.
@@ -27,10 +34,11 @@ using ThreadStart = std::function<std::thread(std::function<void()> job)>;
 std::thread start_thread(std::function<void()> job);
 
 struct RunReport {
-  std::optional<Tally> tally;  // the same whatever the number of jobs; nullopt on failure
-  std::string error;           // why there is no tally
-  unsigned jobs_started = 0;   // fewer than planned when a thread could not start
-  int write_error = 0;         // the system's reason when the rows could not be written
+  std::optional<Tally> tally;            // the same whatever the number of jobs; nullopt on failure
+  std::optional<Tournament> tournament;  // in place of the tally, for a tournament
+  std::string error;                     // why there is no tally
+  unsigned jobs_started = 0;             // fewer than planned when a thread could not start
+  int write_error = 0;                   // the system's reason when the rows could not be written
 };
 
 // The games in each chunk that the jobs claim: small enough that each of `jobs` has several
@@ -39,7 +47,9 @@ std::uint64_t chunk_games(std::uint64_t games, unsigned jobs);
 
 // Plays the game of every seed of the plan and tallies them. With `csv`, writes a row
 // "seed,winner,turns,reshuffles" for each game there, in seed order; for a comparison,
-// "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b" for each deal. Runs on as many
+// "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b" for each deal; for a
+// tournament, a winner, turns and re-shuffles for each pairing, named as
+// "winner_S1_S2", in the order of its cells. Runs on as many
 // of the planned jobs as can start; fails, with the reason, when none can, when memory runs out or
 // when the rows cannot be written.
 RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress,

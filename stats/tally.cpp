@@ -2,6 +2,7 @@
 #include "stats/tally.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -73,12 +74,15 @@ std::string tally_inconsistency(const Tally& tally) {
   if (const auto& pairs = tally.compare) {
     if (pairs->a == pairs->b) return "its comparison is of a strategy with itself";
     std::uint64_t deals = 0;
-    if (!add_checked(pairs->both, pairs->a_only, deals) || deals != tally.wins[0] ||
+    const bool seat_known = pairs->seat == 1 || pairs->seat == 2;
+    if (!seat_known) return "its comparison is not of a seat";
+    const std::size_t seat = static_cast<std::size_t>(pairs->seat - 1);
+    if (!add_checked(pairs->both, pairs->a_only, deals) || deals != tally.wins[seat] ||
         !add_checked(deals, pairs->b_only, deals) || !add_checked(deals, pairs->neither, deals) ||
         deals != tally.games) {
       return "its comparison is not of its games";
     }
-    if (pairs->a != tally.players[0]) return "its comparison is not of its players";
+    if (pairs->a != tally.players[seat]) return "its comparison is not of its players";
   }
   return "";
 }
@@ -203,7 +207,8 @@ std::string decks_differ(const Tally& a, const Tally& b) {
     return "the tallies are of players " + players(a) + " and of " + players(b);
   }
   if (a.compare.has_value() != b.compare.has_value() ||
-      (a.compare && (a.compare->a != b.compare->a || a.compare->b != b.compare->b))) {
+      (a.compare && (a.compare->a != b.compare->a || a.compare->b != b.compare->b ||
+                     a.compare->seat != b.compare->seat))) {
     return "the tallies compare other strategies";
   }
   return "";
@@ -244,6 +249,7 @@ std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::str
   total.players[1] = tallies.front().players[1];
   if (tallies.front().compare)
     total.compare = Comparison{tallies.front().compare->a, tallies.front().compare->b};
+  if (tallies.front().compare) total.compare->seat = tallies.front().compare->seat;
   if (error = join_seeds(std::move(ranges), total.seeds, culprit); !error.empty()) {
     return std::nullopt;
   }
@@ -291,10 +297,12 @@ std::uint64_t turn_percentile(const Tally& tally, double share) {
 }
 
 Interval wilson_interval(std::uint64_t count, std::uint64_t games) {
-  if (games == 0) return {0.0, 1.0};
+  return wilson_interval_of_share(tally_share(count, games), static_cast<double>(games));
+}
+
+Interval wilson_interval_of_share(double p, double n) {
+  if (!(n > 0)) return {0.0, 1.0};
   constexpr double z = 1.959963984540054;  // the normal quantile of 97.5%
-  const double n = static_cast<double>(games);
-  const double p = tally_share(count, games);
   const double denominator = 1 + z * z / n;
   const double centre = (p + z * z / (2 * n)) / denominator;
   const double half = z * std::sqrt(p * (1 - p) / n + z * z / (4 * n * n)) / denominator;
@@ -357,6 +365,20 @@ double mcnemar_p_value(std::uint64_t a_only, std::uint64_t b_only) {
   const double tail =
       incomplete_beta(static_cast<double>(n - k), static_cast<double>(k) + 1.0, 0.5);
   return std::min(1.0, 2.0 * tail);
+}
+
+double mcnemar_log10_p_value(std::uint64_t a_only, std::uint64_t b_only) {
+  const double p = mcnemar_p_value(a_only, b_only);
+  const std::uint64_t n = a_only + b_only;
+  const std::uint64_t k = std::min(a_only, b_only);
+  // Below the least normal double the tail is worked out as a logarithm: its continued
+  // fraction is the one that converges there, as 2k + 1 < n whenever the tail is that small.
+  if (p >= DBL_MIN || 2 * k + 1 >= n) return std::log10(p);
+  const double a = static_cast<double>(n - k);
+  const double b = static_cast<double>(k) + 1.0;
+  const double log_tail = std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+                          (a + b) * std::log(0.5) + std::log(beta_fraction(a, b, 0.5) / a);
+  return (std::log(2.0) + log_tail) / std::log(10.0);
 }
 
 PairedDifference paired_difference(const Comparison& pairs) {

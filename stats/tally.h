@@ -21,8 +21,9 @@ struct SeedRange {
   friend bool operator==(const SeedRange&, const SeedRange&) = default;
 };
 
-// Player 1's games of each deal under two strategies, A and B, Player 2 the same in both:
-// the deals that Player 1 won under both, under A only, under B only, or under neither.
+// The games of each deal with one seat's player on two strategies, A and B, and the other
+// player the same in both: the deals that the seat's player won under both, under A only,
+// under B only, or under neither.
 struct Comparison {
   Strategy a = Strategy::first;
   Strategy b = Strategy::first;
@@ -30,6 +31,7 @@ struct Comparison {
   std::uint64_t a_only = 0;
   std::uint64_t b_only = 0;
   std::uint64_t neither = 0;
+  int seat = 1;  // the player whose strategy is A or B: 1 or 2
 
   friend bool operator==(const Comparison&, const Comparison&) = default;
 };
@@ -52,16 +54,19 @@ struct Tally {
   friend bool operator==(const Tally&, const Tally&) = default;
 };
 
-// Counts one deal of a comparison: whether Player 1 won under A, and under B.
+// Counts one deal of a comparison: whether the seat's player won under A, and under B.
 void comparison_add(bool won_a, bool won_b, Comparison& comparison);
 
 // McNemar's exact two-sided p-value for the discordant deals: the binomial test of a_only
 // against b_only, each at 1/2.
 double mcnemar_p_value(std::uint64_t a_only, std::uint64_t b_only);
+// The same p-value's decimal logarithm, which a double holds where the p-value is too
+// small for one: 0 for a p-value of 1.
+double mcnemar_log10_p_value(std::uint64_t a_only, std::uint64_t b_only);
 
-// The difference of Player 1's win shares, A less B, and its 95% interval for paired
-// shares: Newcombe's score interval, from Wilson's interval of each share. It lies within
-// -1 to 1 and holds its level at small counts, as the Wald interval does not.
+// The difference of the seat's player's win shares, A less B, and its 95% interval for
+// paired shares: Newcombe's score interval, from Wilson's interval of each share. It lies
+// within -1 to 1 and holds its level at small counts, as the Wald interval does not.
 struct PairedDifference {
   double difference;
   double low;
@@ -115,3 +120,6 @@ struct Interval {
   double high;
 };
 Interval wilson_interval(std::uint64_t count, std::uint64_t games);
+// The same interval of a share of `games` that need not be whole, such as games counted at
+// their worth as independent ones; [0, 1] for no games.
+Interval wilson_interval_of_share(double share, double games);

@@ -24,6 +24,10 @@ constexpr Field part(const char* name, Part part, bool required = true) {
 constexpr Field strategy(const char* name, int which) {
   return {name, Holds::strategy, Part::tally, nullptr, 0, 0, which, true};
 }
+// A figure worked out afresh from the counts, and so only a number.
+constexpr Field figure(const char* name) {
+  return {name, Holds::figure, Part::tally, nullptr, 0, 0, 0, false};
+}
 
 constexpr Field kTallyFields[] = {
     whole("decks", &Figures::decks, kMaxDecks, 1),
@@ -35,6 +39,7 @@ constexpr Field kTallyFields[] = {
     part("reshuffles", Part::reshuffles),
     part("players", Part::players, false),
     part("compare", Part::compare, false),
+    part("shares", Part::shares, false),
 };
 constexpr Field kTurnFields[] = {
     whole("sum", &Figures::sum),
@@ -53,9 +58,20 @@ constexpr Field kCompareFields[] = {
     whole("a_only", &Figures::a_only),
     whole("b_only", &Figures::b_only),
     whole("neither", &Figures::neither),
-    // Worked out afresh from the counts, and so only a number.
-    {"p_value", Holds::figure, Part::tally, nullptr, 0, 0, 0, false},
+    {"seat", Holds::whole, Part::tally, &Figures::seat, 1, 2, 0, false},
+    figure("p_value"),
+    figure("log10_p"),
+    part("shares", Part::shares, false),
+    part("difference", Part::difference, false),
 };
+// The shares of the tally's results, or of a comparison's strategies.
+constexpr Field kSharesFields[] = {
+    part("player1", Part::share, false), part("player2", Part::share, false),
+    part("draws", Part::share, false),   part("a", Part::share, false),
+    part("b", Part::share, false),
+};
+constexpr Field kShareFields[] = {figure("share"), figure("low"), figure("high")};
+constexpr Field kDifferenceFields[] = {figure("value"), figure("low"), figure("high")};
 
 // An object's fields; none for the counts, whose names are numbers of turns, or an array.
 std::span<const Field> fields_of(Part part) {
@@ -68,6 +84,12 @@ std::span<const Field> fields_of(Part part) {
       return kReshuffleFields;
     case Part::compare:
       return kCompareFields;
+    case Part::shares:
+      return kSharesFields;
+    case Part::share:
+      return kShareFields;
+    case Part::difference:
+      return kDifferenceFields;
     default:
       return {};
   }
@@ -85,7 +107,11 @@ const char* where(Part part) {
     case Part::reshuffles:
       return "the tally's re-shuffles";
     case Part::compare:
+    case Part::difference:
       return "the tally's comparison";
+    case Part::shares:
+    case Part::share:
+      return "the tally's shares";
     default:
       return "the tally";
   }
@@ -308,8 +334,9 @@ Tally SummaryLayout::tally() const {
   tally.reshuffled_games = figures_.reshuffled;
   tally.reshuffles = figures_.reshuffles;
   if (compares_) {
-    tally.compare = Comparison{*strategies_[2], *strategies_[3], figures_.both,
-                               figures_.a_only, figures_.b_only, figures_.neither};
+    tally.compare = Comparison{*strategies_[2],           *strategies_[3], figures_.both,
+                               figures_.a_only,           figures_.b_only, figures_.neither,
+                               figures_.seat == 2 ? 2 : 1};
   }
   return tally;
 }

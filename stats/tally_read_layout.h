@@ -22,14 +22,17 @@ enum class Part : std::uint8_t {
   counts,
   reshuffles,
   players,
-  compare
+  compare,
+  shares,  // the figures worked out from the counts, which are left aside
+  share,
+  difference
 };
 
 // The figures of a summary as read, before they are held to one another.
 struct Figures {
   std::uint64_t decks, games, draws, wins[2];
   std::uint64_t sum, max, max_seed, reshuffled, reshuffles;
-  std::uint64_t both, a_only, b_only, neither;
+  std::uint64_t both, a_only, b_only, neither, seat;
 };
 
 // What an object's member holds.

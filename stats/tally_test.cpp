@@ -370,7 +370,11 @@ TEST(Tally, ReadsBackTheJsonItWrites) {
       "\"14\": 1, \"17\": 1, \"21\": 1, \"29\": 1, \"33\": 1, \"38\": 2, \"42\": 1, \"45\": 1, "
       "\"49\": 2, \"58\": 1, \"62\": 1, \"69\": 1, \"82\": 2, \"125\": 1, \"153\": 1, \"214\": "
       "1}},\n"
-      "  \"reshuffles\": {\"games\": 3, \"sum\": 4}\n"
+      "  \"reshuffles\": {\"games\": 3, \"sum\": 4},\n"
+      "  \"shares\": {\"player1\": {\"share\": 0.55, \"low\": 0.34208534245034233, \"high\": "
+      "0.7418021417443759}, \"player2\": {\"share\": 0.45, \"low\": 0.2581978582556243, "
+      "\"high\": 0.6579146575496577}, \"draws\": {\"share\": 0, \"low\": 0, \"high\": "
+      "0.16112515805281938}}\n"
       "}\n");
   std::string error;
   const std::optional<Tally> read = tally_from_json(json, error);

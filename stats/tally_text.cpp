@@ -1,16 +1,14 @@
 // The summary of a tally for a person.
 #include "stats/tally_text.h"
 
+#include "stats/tally_json.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-
-// printf into a std::string.
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* pattern, ...) {
   va_list arguments;
   va_start(arguments, pattern);
@@ -28,6 +26,56 @@ std::string format(const char* pattern, ...) {
 std::string percent(double share) {
   return format("%6.2f%%", 100.0 * share);
 }
+
+std::string seeds_text(const std::vector<SeedRange>& seeds) {
+  std::string text;
+  for (const SeedRange& range : seeds) {
+    if (!text.empty()) text.append(", ");
+    text.append(std::to_string(range.first));
+    if (range.first != range.last) text.append(" to ").append(std::to_string(range.last));
+  }
+  return text;
+}
+
+std::string repeats_line(const std::vector<SeedRange>& seeds) {
+  const std::uint64_t repeats = repeated_deals(seeds);
+  if (repeats == 0) return "";
+  return format(
+      "Seeds N and N + 2^31 deal alike: %s of these games repeat%s an earlier deal, "
+      "and the intervals below count %s twice\n",
+      grouped(repeats).c_str(), repeats == 1 ? "s" : "", repeats == 1 ? "it" : "them");
+}
+
+std::string p_value_text(double p) {
+  // Past what a double holds, the p-value reads as the bound it is below.
+  return p > 0 ? format("%.3g", p) : std::string("< 1e-300");
+}
+
+std::string tsv_share(std::uint64_t count, std::uint64_t games) {
+  const Interval interval = wilson_interval(count, games);
+  return json_real(tally_share(count, games)) + "\t" + json_real(interval.low) + "\t" +
+         json_real(interval.high);
+}
+
+std::string tsv_comparison(const Comparison& pairs) {
+  const std::uint64_t deals = pairs.both + pairs.a_only + pairs.b_only + pairs.neither;
+  const PairedDifference difference = paired_difference(pairs);
+  return std::string(strategy_name(pairs.a)) + "\t" + strategy_name(pairs.b) + "\t" +
+         std::to_string(pairs.both) + "\t" + std::to_string(pairs.a_only) + "\t" +
+         std::to_string(pairs.b_only) + "\t" + std::to_string(pairs.neither) + "\t" +
+         json_real(tally_share(pairs.both + pairs.a_only, deals)) + "\t" +
+         json_real(tally_share(pairs.both + pairs.b_only, deals)) + "\t" +
+         json_real(difference.difference) + "\t" + json_real(difference.low) + "\t" +
+         json_real(difference.high) + "\t" +
+         json_real(mcnemar_p_value(pairs.a_only, pairs.b_only)) + "\t" +
+         json_real(mcnemar_log10_p_value(pairs.a_only, pairs.b_only));
+}
+
+const char* const kTsvComparisonColumns =
+    "a\tb\tboth\ta_only\tb_only\tneither\tshare_a\tshare_b\tdifference\tlow\thigh\tp_value\t"
+    "log10_p";
+
+namespace {
 
 // The histogram of game length: up to kBars bars of equal width from the shortest game to
 // the 99th percentile, and one bar for the longer games.
@@ -74,14 +122,15 @@ std::string length_histogram(const Tally& tally) {
   return text;
 }
 
-// Player 1's wins on the same deals under two strategies, their difference and its test.
-std::string comparison_text(const Comparison& pairs, Strategy player2) {
+// One seat's wins on the same deals under two strategies, their difference and its test;
+// `other` is the strategy of the other seat.
+std::string comparison_text(const Comparison& pairs, Strategy other) {
   const std::uint64_t deals = pairs.both + pairs.a_only + pairs.b_only + pairs.neither;
   const char* a = strategy_name(pairs.a);
   const char* b = strategy_name(pairs.b);
   std::string text =
-      format("Player 1 on %s against %s, on the same %s deals (Player 2 plays %s):\n", a, b,
-             grouped(deals).c_str(), strategy_name(player2));
+      format("Player %d on %s against %s, on the same %s deals (Player %d plays %s):\n", pairs.seat,
+             a, b, grouped(deals).c_str(), 3 - pairs.seat, strategy_name(other));
   for (const auto& [name, won] :
        {std::pair{a, pairs.both + pairs.a_only}, std::pair{b, pairs.both + pairs.b_only}}) {
     text += format("  wins on %-10s %11s   %s\n", name, grouped(won).c_str(),
@@ -93,10 +142,8 @@ std::string comparison_text(const Comparison& pairs, Strategy player2) {
   text += format("  won under both %s, %s only %s, %s only %s, neither %s\n",
                  grouped(pairs.both).c_str(), a, grouped(pairs.a_only).c_str(), b,
                  grouped(pairs.b_only).c_str(), grouped(pairs.neither).c_str());
-  const double p = mcnemar_p_value(pairs.a_only, pairs.b_only);
-  // Past what a double holds, the p-value reads as the bound it is below.
-  text += p > 0 ? format("  McNemar's exact test: p = %.3g\n", p)
-                : std::string("  McNemar's exact test: p < 1e-300\n");
+  const std::string p = p_value_text(mcnemar_p_value(pairs.a_only, pairs.b_only));
+  text += format("  McNemar's exact test: p %s%s\n", p[0] == '<' ? "" : "= ", p.c_str());
   return text;
 }
 
@@ -113,26 +160,14 @@ std::string grouped(std::uint64_t value) {
 }
 
 std::string tally_summary(const Tally& tally) {
-  std::string seeds;
-  for (const SeedRange& range : tally.seeds) {
-    if (!seeds.empty()) seeds.append(", ");
-    seeds.append(std::to_string(range.first));
-    if (range.first != range.last) seeds.append(" to ").append(std::to_string(range.last));
-  }
-  std::string text =
-      format("%s game%s of %" PRId32 " deck%s, seeds %s\n", grouped(tally.games).c_str(),
-             tally.games == 1 ? "" : "s", tally.decks, tally.decks == 1 ? "" : "s", seeds.c_str());
+  std::string text = format("%s game%s of %" PRId32 " deck%s, seeds %s\n",
+                            grouped(tally.games).c_str(), tally.games == 1 ? "" : "s", tally.decks,
+                            tally.decks == 1 ? "" : "s", seeds_text(tally.seeds).c_str());
   if (tally.players[0] != Strategy::first || tally.players[1] != Strategy::first) {
     text += format("Player 1 plays %s, Player 2 plays %s\n", strategy_name(tally.players[0]),
                    strategy_name(tally.players[1]));
   }
-  if (const std::uint64_t repeats = repeated_deals(tally.seeds); repeats > 0) {
-    text += format(
-        "Seeds N and N + 2^31 deal alike: %s of these games repeat%s an earlier deal, "
-        "and the intervals below count %s twice\n",
-        grouped(repeats).c_str(), repeats == 1 ? "s" : "", repeats == 1 ? "it" : "them");
-  }
-  text += "\n";
+  text += repeats_line(tally.seeds) + "\n";
   if (tally.games == 0) return text;
 
   text += "                     games     share   95% interval\n";
@@ -154,6 +189,23 @@ std::string tally_summary(const Tally& tally) {
                  100.0 * tally_share(tally.reshuffled_games, tally.games),
                  grouped(tally.reshuffles).c_str(), tally.reshuffles == 1 ? "" : "s");
   text += length_histogram(tally);
-  if (tally.compare) text.append("\n").append(comparison_text(*tally.compare, tally.players[1]));
+  if (tally.compare)
+    text.append("\n").append(
+        comparison_text(*tally.compare, tally.players[2 - tally.compare->seat]));
+  return text;
+}
+
+std::string tally_tsv(const Tally& tally) {
+  std::string text = "result\tgames\tshare\tlow\thigh\n";
+  const std::pair<const char*, std::uint64_t> results[] = {
+      {"Player 1 wins", tally.wins[0]}, {"Player 2 wins", tally.wins[1]}, {"Draws", tally.draws}};
+  for (const auto& [name, count] : results) {
+    text += std::string(name) + "\t" + std::to_string(count) + "\t" +
+            tsv_share(count, tally.games) + "\n";
+  }
+  if (const auto& pairs = tally.compare) {
+    text += std::string("\nseat\t") + kTsvComparisonColumns + "\n" + std::to_string(pairs->seat) +
+            "\t" + tsv_comparison(*pairs) + "\n";
+  }
   return text;
 }

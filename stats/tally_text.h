@@ -3,8 +3,32 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "stats/tally.h"
+
+// printf into a std::string.
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// A share as a percentage of six characters and a sign, such as " 52.31%".
+std::string percent(double share);
+
+// Seed ranges for a person, such as "1 to 100, 200".
+std::string seeds_text(const std::vector<SeedRange>& seeds);
+
+// The line that says how many of the games of `seeds` repeat an earlier deal, or nothing
+// when none does.
+std::string repeats_line(const std::vector<SeedRange>& seeds);
+
+// A p-value to three digits, or "< 1e-300" past what a double holds.
+std::string p_value_text(double p);
+
+// For tab-separated values: a share of `count` in `games` with its 95% interval, as
+// "share<TAB>low<TAB>high"; and a comparison's strategies, counts and figures, in the columns
+// that kTsvComparisonColumns names.
+std::string tsv_share(std::uint64_t count, std::uint64_t games);
+std::string tsv_comparison(const Comparison& pairs);
+extern const char* const kTsvComparisonColumns;
 
 // A number with a comma between each group of three digits, such as "1,234,567".
 std::string grouped(std::uint64_t value);
@@ -12,3 +36,7 @@ std::string grouped(std::uint64_t value);
 // The summary for a person: games, results with their intervals, turns, re-shuffles and a
 // histogram of game length.
 std::string tally_summary(const Tally& tally);
+
+// The table of the summary's results, and of its comparison if it has one, as
+// tab-separated values under a header line, for tools.
+std::string tally_tsv(const Tally& tally);

@@ -1,0 +1,71 @@
+// A round robin of strategies: every pairing, each strategy in each seat, on the same deals,
+// kept exactly so that tournaments of disjoint seed ranges add up to that of their union.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "stats/tally.h"
+
+// Two strategies in one seat, against the same opponent in the other, on the same deals.
+struct SeatComparison {
+  Strategy opponent = Strategy::first;
+  Comparison pairs;  // its seat is the seat of A and B
+
+  friend bool operator==(const SeatComparison&, const SeatComparison&) = default;
+};
+
+struct Tournament {
+  std::vector<Strategy> strategies;  // at least two, each once
+  // The games of each pairing, Player 1 on strategies[i] and Player 2 on strategies[j] at
+  // i * n + j; every cell of the same decks and seeds.
+  std::vector<Tally> cells;
+  // For strategy s in seat 1 at s, and in seat 2 at n + s: the deals on which it won k of
+  // its n games, at k from 0 to n.
+  std::vector<std::vector<std::uint64_t>> deal_wins;
+  // Seat 1 then seat 2; in each, opponent by opponent, every pair A before B in the order of
+  // the strategies.
+  std::vector<SeatComparison> comparisons;
+
+  std::size_t size() const { return strategies.size(); }
+  std::uint64_t deals() const { return cells.empty() ? 0 : cells.front().games; }
+  friend bool operator==(const Tournament&, const Tournament&) = default;
+};
+
+// A tournament of the strategies with no deal played yet, of `decks` decks.
+Tournament tournament_of(const std::vector<Strategy>& strategies, std::int32_t decks);
+
+// Counts one deal: `outcomes` holds its game of each pairing, in the order of the cells.
+// Seeds are not added: the caller records ranges.
+void tournament_add(std::uint32_t seed, const std::vector<GameOutcome>& outcomes,
+                    Tournament& tournament);
+
+// The tournament of all of `tournaments` together, which must be of the same strategies and
+// decks and share no seed; nullopt otherwise, with the reason in `error` and the index of a
+// tournament that cannot be added in `culprit`.
+std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& tournaments,
+                                               std::string& error, std::size_t& culprit);
+
+// What in the tournament does not agree with the rest: its strategies, its cells (each
+// checked as a tally), their seeds, its deals' wins and its comparisons. Empty when it
+// all agrees.
+std::string tournament_inconsistency(const Tournament& tournament);
+
+// A strategy's mean share of the wins in one seat, over its games against every strategy,
+// with a 95% interval that counts the games of one deal as worth what their spread says.
+struct MeanShare {
+  double share;
+  Interval interval;
+};
+MeanShare mean_share(const std::vector<std::uint64_t>& deal_wins);
+
+// Holm's step-down adjustment of p-values for their number, on their decimal logarithms so
+// that p-values too small for a double keep their order: the adjusted logarithms, in the
+// order given.
+std::vector<double> holm_adjusted_log10(const std::vector<double>& log10_p);
+
+// The p-value of each comparison, adjusted by Holm's method for all of the tournament's,
+// as decimal logarithms in the order of the comparisons.
+std::vector<double> tournament_adjusted_log10_p(const Tournament& tournament);
