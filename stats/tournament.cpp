@@ -38,6 +38,7 @@ bool add_pairs(const Comparison& from, Comparison& into) {
 }
 
 std::string cells_inconsistency(const Tournament& tournament) {
+  if (std::string why = strategies_inconsistency(tournament.strategies); !why.empty()) return why;
   const std::size_t n = tournament.size();
   if (tournament.cells.size() != n * n) return "its cells are not one for each pairing";
   for (std::size_t cell = 0; cell < tournament.cells.size(); ++cell) {
@@ -208,8 +209,7 @@ std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& to
   return total;
 }
 
-std::string tournament_inconsistency(const Tournament& tournament) {
-  const std::vector<Strategy>& names = tournament.strategies;
+std::string strategies_inconsistency(const std::vector<Strategy>& names) {
   for (std::size_t at = 0; at < names.size(); ++at) {
     if (names[at] == Strategy::person ||
         std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(at), names[at]) !=
@@ -217,7 +217,10 @@ std::string tournament_inconsistency(const Tournament& tournament) {
       return "its strategies are not each named once";
     }
   }
-  if (names.size() < 2) return "it has fewer than two strategies";
+  return names.size() < 2 ? "it has fewer than two strategies" : "";
+}
+
+std::string tournament_inconsistency(const Tournament& tournament) {
   for (const auto check :
        {cells_inconsistency, deal_wins_inconsistency, comparisons_inconsistency}) {
     if (std::string why = check(tournament); !why.empty()) return why;

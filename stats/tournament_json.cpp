@@ -119,10 +119,10 @@ std::string tournament_json(const Tournament& tournament) {
     names += (names.empty() ? "" : ", ") + quoted(strategy);
   }
   std::string text = "{\n";
+  text += "  \"tournament\": [" + names + "],\n";
   text += "  \"decks\": " + std::to_string(first_cell.decks) + ",\n";
   text += "  \"seeds\": [" + seeds + "],\n";
   text += "  \"deals\": " + std::to_string(tournament.deals()) + ",\n";
-  text += "  \"tournament\": [" + names + "],\n";
   text += "  \"cells\": [\n";
   for (std::size_t cell = 0; cell < tournament.cells.size(); ++cell) {
     text += indented_cell(tournament.cells[cell]) + (cell + 1 < n * n ? ",\n" : "\n");
@@ -156,6 +156,19 @@ std::string tournament_json(const Tournament& tournament) {
   return text + "\n  ]\n}\n";
 }
 
+bool begins_as_tournament(std::string_view text) {
+  const auto blank = [&text] {
+    while (!text.empty() &&
+           std::string_view(" \t\n\r").find(text.front()) != std::string_view::npos)
+      text.remove_prefix(1);
+  };
+  blank();
+  if (!text.starts_with("{")) return false;
+  text.remove_prefix(1);
+  blank();
+  return text.starts_with("\"tournament\"");
+}
+
 std::optional<Tournament> tournament_from_json(std::string_view text, std::string& error) {
   error.clear();
   const json document = json::parse(text.begin(), text.end(), nullptr, false);
@@ -175,7 +188,9 @@ std::optional<Tournament> tournament_from_json(std::string_view text, std::strin
     if (!strategy) return refuse("has \"tournament\" that is not a list of strategies");
     strategies.push_back(*strategy);
   }
-  if (strategies.size() < 2) return refuse("has \"tournament\" of fewer than two strategies");
+  if (std::string why = strategies_inconsistency(strategies); !why.empty()) {
+    return refuse("does not add up: " + why);
+  }
   const json& cells = document.value("cells", json());
   if (!cells.is_array() || cells.size() != strategies.size() * strategies.size()) {
     return refuse("has \"cells\" that are not one for each pairing");

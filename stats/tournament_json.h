@@ -1,6 +1,7 @@
 // A tournament as JSON, for tools.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,14 @@
 // written as that pairing's own summary; the deals' wins of each strategy in each seat; and
 // every comparison, with the figures worked out from the counts.
 std::string tournament_json(const Tournament& tournament);
+
+// The longest text a tournament's summary may have: room for over 15 cells as long as the
+// longest summary of one pairing, and for 64 cells of a sweep over every deal.
+inline constexpr std::uint64_t kTournamentBytes = std::uint64_t{64} << 20;
+
+// Whether `text` begins as tournament_json's text does, its first member "tournament": what
+// tells a tournament's summary from another at its first bytes.
+bool begins_as_tournament(std::string_view text);
 
 // The tournament that `text` holds. nullopt with an empty `error` when the text is no JSON
 // object with a "tournament" member, and so no tournament at all; nullopt with the reason

@@ -1,6 +1,8 @@
 // card-game-stats' options, one small function each, and the checks of the whole command.
 #include "programs/card-game-stats/options.h"
 
+#include <algorithm>
+
 #include "cli/command_line.h"
 #include "cli/strategy_option.h"
 #include "game/game_memory.h"
@@ -15,7 +17,9 @@ constexpr unsigned kMostJobs = 4096;
 struct Reading {
   StatsCommand command;
   bool seeds_given = false;  // --seeds or --games
-  bool player1_given = false;
+  bool players_given[2] = {false, false};
+  std::vector<Strategy> compared;  // --compare's A and B
+  bool seat_given = false;
   bool run_options = false;  // an option that only a run of games takes
   std::vector<std::string> operands;
 };
@@ -111,7 +115,7 @@ std::string read_player(std::string_view value, Reading& reading) {
   if (std::string why = read_strategies(value, named); !why.empty()) return why;
   if (named.size() != 1) return "invalid strategy " + quoted(value) + ": it must be one strategy";
   reading.command.players[kPlayer] = named[0];
-  reading.player1_given = reading.player1_given || kPlayer == 0;
+  reading.players_given[kPlayer] = true;
   return "";
 }
 
@@ -122,8 +126,35 @@ std::string read_compare(std::string_view value, Reading& reading) {
   if (named[0] == named[1]) {
     return "invalid comparison " + quoted(value) + ": A and B must be two different strategies";
   }
-  reading.command.players[0] = named[0];
-  reading.command.compare_with = named[1];
+  reading.compared = named;
+  return "";
+}
+
+std::string read_seat(std::string_view value, Reading& reading) {
+  const auto seat = whole_number(value, 2);
+  if (!seat || *seat == 0) return "invalid seat " + quoted(value) + ": it must be 1 or 2";
+  reading.command.seat = static_cast<int>(*seat);
+  reading.seat_given = true;
+  return "";
+}
+
+std::string read_tournament(std::string_view value, Reading& reading) {
+  std::vector<Strategy> named;
+  if (std::string why = read_strategies(value, named); !why.empty()) return why;
+  for (auto at = named.begin(); at != named.end(); ++at) {
+    if (named.size() < 2 || std::find(named.begin(), at, *at) != at) {
+      return "option '--tournament' needs two strategies or more, each once";
+    }
+  }
+  reading.command.tournament = std::move(named);
+  return "";
+}
+
+std::string read_format(std::string_view value, Reading& reading) {
+  if (value != "text" && value != "tsv") {
+    return "invalid format " + quoted(value) + ": it must be text or tsv";
+  }
+  reading.command.format = value == "tsv" ? StatsCommand::Format::tsv : StatsCommand::Format::text;
   return "";
 }
 
@@ -144,6 +175,9 @@ const StatsOption kOptions[] = {
     {{"player1", "a strategy"}, read_player<0>},
     {{"player2", "a strategy"}, read_player<1>},
     {{"compare", "two strategies"}, read_compare},
+    {{"seat", "a seat"}, read_seat},
+    {{"tournament", "strategies"}, read_tournament},
+    {{"format", "a format"}, read_format, false},
     {{"merge", nullptr}, read_merge, false},
     {{"help", nullptr, true}, read_help},
     {{"version", nullptr, true}, read_version},
@@ -152,12 +186,24 @@ const StatsOption kOptions[] = {
 // What is wrong with the options read together, or "".
 std::string check(Reading& reading) {
   StatsCommand& command = reading.command;
-  if (command.compare_with && reading.player1_given) {
-    return "give either '--player1' or '--compare', not both";
+  if (!command.tournament.empty() &&
+      (reading.players_given[0] || reading.players_given[1] || !reading.compared.empty())) {
+    return "give '--tournament' without '--player1', '--player2' or '--compare'";
+  }
+  if (reading.seat_given && reading.compared.empty()) return "option '--seat' needs '--compare'";
+  if (!reading.compared.empty()) {
+    const int seat = command.seat;
+    if (reading.players_given[seat - 1]) {
+      return "give either '--player" + std::to_string(seat) + "' or '--compare', not both";
+    }
+    command.players[seat - 1] = reading.compared[0];
+    command.compare_with = reading.compared[1];
   }
   if (command.action == StatsCommand::Action::merge) {
     if (reading.operands.empty()) return "option '--merge' needs files";
-    if (reading.run_options) return "'--merge' takes only '--json' besides its files";
+    if (reading.run_options) {
+      return "'--merge' takes only '--json' and '--format' besides its files";
+    }
     command.merged = std::move(reading.operands);
   } else if (!reading.operands.empty()) {
     return "unrecognised argument " + quoted(reading.operands.front());
@@ -200,10 +246,15 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
 std::string stats_usage() {
   return std::string("Usage: ") + kProgram +
          " [--decks N] [--seeds FIRST-LAST | --games N] [--jobs N]\n"
-         "                       [--csv FILE] [--json FILE]\n"
+         "                       [--player1 S] [--player2 S] [--compare A,B [--seat N]]\n"
+         "                       [--csv FILE] [--json FILE] [--format F]\n"
          "       " +
          kProgram +
-         " --merge FILE... [--json FILE]\n"
+         " --tournament S1,S2,... [--decks N] [--seeds FIRST-LAST | --games N]\n"
+         "                       [--jobs N] [--csv FILE] [--json FILE] [--format F]\n"
+         "       " +
+         kProgram +
+         " --merge FILE... [--json FILE] [--format F]\n"
          "Plays the card game of every seed in a range, without printing the games, and\n"
          "prints what they came to: wins, draws, game length and re-shuffles.\n"
          "\n"
@@ -223,6 +274,12 @@ std::string stats_usage() {
          "  --player2 S         how Player 2 chooses (default first)\n"
          "  --compare A,B       play each deal with Player 1 on A and again on B, and\n"
          "                      compare Player 1's wins\n"
+         "  --seat N            compare the strategies of Player N, 1 or 2 (default 1)\n"
+         "  --tournament S1,S2,...\n"
+         "                      play each deal once for every pairing of the strategies,\n"
+         "                      each in each seat, and compare them in each seat\n"
+         "  --format F          the summary on standard output as text or tsv, tab-separated\n"
+         "                      values (default text)\n"
          "  --merge FILE...     add up the JSON summaries of disjoint seed ranges\n"
          "  --help              print this help and exit\n"
          "  --version           print the version and exit\n"

@@ -19,11 +19,14 @@ struct StatsCommand {
   SeedRange seeds{1, 100000};
   unsigned jobs = 0;  // 0: one for each processor
   Strategy players[2] = {Strategy::first, Strategy::first};
-  std::optional<Strategy> compare_with;  // with --compare A,B: B, and players[0] is A
-  std::string csv;                       // empty: none; "-": standard output
-  std::string json;                      // likewise
-  std::vector<std::string> merged;       // the summaries to merge, for merge
-  std::string error;                     // what is wrong, naming the argument, for usage_error
+  std::optional<Strategy> compare_with;  // with --compare A,B: B, and players[seat - 1] is A
+  int seat = 1;                          // the seat that --compare varies
+  std::vector<Strategy> tournament;      // with --tournament: two or more, each once
+  enum class Format { text, tsv } format = Format::text;  // of the summary on standard output
+  std::string csv;                                        // empty: none; "-": standard output
+  std::string json;                                       // likewise
+  std::vector<std::string> merged;                        // the summaries to merge, for merge
+  std::string error;  // what is wrong, naming the argument, for usage_error
 };
 
 // Reads argv[1] to argv[argc - 1] as getopt_long does; a command line that cannot be run

@@ -13,6 +13,8 @@
 #include "stats/tally_json.h"
 #include "stats/tally_read.h"
 #include "stats/tally_text.h"
+#include "stats/tournament_json.h"
+#include "stats/tournament_text.h"
 #include "system/file_text.h"
 #include "system/memory.h"
 #include "system/output_file.h"
@@ -39,15 +41,32 @@ std::string open_outputs(const StatsCommand& command, OutputFile& csv, OutputFil
   return "";
 }
 
-// Writes the JSON summary and puts the outputs in place, then the summary for a person to
-// `out`, unless data goes there.
-int report(const Tally& tally, OutputFile& csv, OutputFile& json, std::FILE* out, std::FILE* err) {
-  if (json.file()) std::fputs(tally_json(tally).c_str(), json.file());
+// A summary as JSON for tools, and as the command shows it on standard output.
+struct Forms {
+  std::string json;
+  std::string shown;
+};
+
+Forms forms_of(const Tally& tally, StatsCommand::Format format) {
+  return {tally_json(tally),
+          format == StatsCommand::Format::tsv ? tally_tsv(tally) : tally_summary(tally)};
+}
+
+Forms forms_of(const Tournament& tournament, StatsCommand::Format format) {
+  return {tournament_json(tournament), format == StatsCommand::Format::tsv
+                                           ? tournament_tsv(tournament)
+                                           : tournament_summary(tournament)};
+}
+
+// Writes the JSON summary and puts the outputs in place, then the summary shown to `out`,
+// unless data goes there.
+int report(const Forms& forms, OutputFile& csv, OutputFile& json, std::FILE* out, std::FILE* err) {
+  if (json.file()) std::fputs(forms.json.c_str(), json.file());
   for (OutputFile* output : {&csv, &json}) {
     if (const std::string why = output->commit(); !why.empty()) return fail_with(err, why);
   }
   if (!csv.is_standard_output() && !json.is_standard_output()) {
-    std::fputs(tally_summary(tally).c_str(), out);
+    std::fputs(forms.shown.c_str(), out);
     if (std::fflush(out) != 0 || std::ferror(out)) {
       return fail_with(
           err, std::string("cannot write the summary to standard output: ") + std::strerror(errno));
@@ -56,29 +75,76 @@ int report(const Tally& tally, OutputFile& csv, OutputFile& json, std::FILE* out
   return EXIT_SUCCESS;
 }
 
+// The summaries of the files, all of one pairing or all tournaments; or why they cannot be
+// read or merged.
+struct Summaries {
+  std::vector<Tally> tallies;
+  std::vector<Tournament> tournaments;
+};
+
+// The summary in the file at `path`: of one pairing, read as it streams in; or a tournament,
+// which that reading stops at, read whole from the text kept as it came.
+std::string read_summary(const std::string& path, Summaries& summaries) {
+  InputStream input(path);
+  std::string text;  // kept for a tournament, which the reader of one pairing stops at
+  bool too_long = false;
+  const auto next = [&](std::string_view& piece) {
+    if (!input.next(piece)) return false;
+    too_long = too_long || text.size() + piece.size() > kTournamentBytes;
+    if (!too_long) text.append(piece);
+    return true;
+  };
+  std::string why;
+  std::optional<Tally> tally = tally_read(next, why);
+  if (!tally && input.error() == 0 && begins_as_tournament(text)) {
+    // The rest of the text, to be read as a tournament.
+    for (std::string_view piece; next(piece) && !piece.empty();) {
+    }
+  }
+  if (input.error() != 0) return "cannot read " + path + ": " + std::strerror(input.error());
+  if (tally) {
+    summaries.tallies.push_back(std::move(*tally));
+    return "";
+  }
+  std::string tournament_why;
+  std::optional<Tournament> tournament =
+      too_long ? std::nullopt : tournament_from_json(text, tournament_why);
+  if (!tournament) return path + ": " + (tournament_why.empty() ? why : tournament_why);
+  summaries.tournaments.push_back(std::move(*tournament));
+  return "";
+}
+
+std::string read_summaries(const std::vector<std::string>& paths, Summaries& summaries) {
+  for (const std::string& path : paths) {
+    if (std::string why = read_summary(path, summaries); !why.empty()) return why;
+    if (!summaries.tallies.empty() && !summaries.tournaments.empty()) {
+      return "cannot merge " + path + ": a tournament and the summary of one pairing do not merge";
+    }
+  }
+  return "";
+}
+
 int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   OutputFile no_csv;
   OutputFile json;
   if (const std::string why = open_outputs(command, no_csv, json, out); !why.empty()) {
     return fail_with(err, why);
   }
-  std::vector<Tally> tallies;
-  for (const std::string& path : command.merged) {
-    InputStream input(path);
-    std::string why;
-    std::optional<Tally> tally =
-        tally_read([&input](std::string_view& piece) { return input.next(piece); }, why);
-    if (input.error() != 0) {
-      return fail_with(err, "cannot read " + path + ": " + std::strerror(input.error()));
-    }
-    if (!tally) return fail_with(err, path + ": " + why);
-    tallies.push_back(std::move(*tally));
+  Summaries summaries;
+  if (std::string why = read_summaries(command.merged, summaries); !why.empty()) {
+    return fail_with(err, why);
   }
   std::string why;
   std::size_t culprit = 0;
-  const std::optional<Tally> total = tally_merge_all(tallies, why, culprit);
+  if (!summaries.tournaments.empty()) {
+    const std::optional<Tournament> total =
+        tournament_merge_all(summaries.tournaments, why, culprit);
+    if (!total) return fail_with(err, "cannot merge " + command.merged[culprit] + ": " + why);
+    return report(forms_of(*total, command.format), no_csv, json, out, err);
+  }
+  const std::optional<Tally> total = tally_merge_all(summaries.tallies, why, culprit);
   if (!total) return fail_with(err, "cannot merge " + command.merged[culprit] + ": " + why);
-  return report(*total, no_csv, json, out, err);
+  return report(forms_of(*total, command.format), no_csv, json, out, err);
 }
 
 std::string games_of_decks(std::uint64_t games, std::int32_t decks) {
@@ -112,7 +178,9 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
                      command.seeds,
                      jobs,
                      {command.players[0], command.players[1]},
-                     command.compare_with};
+                     command.compare_with,
+                     command.seat,
+                     command.tournament};
   const RunReport played =
       run_plan(plan, csv.file(), [&progress](std::uint64_t done) { progress.show(done); });
   progress.clear();
@@ -123,8 +191,10 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   if (played.write_error != 0) {
     return fail_with(err, csv.write_error(played.write_error));
   }
+  if (played.tournament)
+    return report(forms_of(*played.tournament, command.format), csv, json, out, err);
   if (!played.tally) return fail_with(err, played.error);
-  return report(*played.tally, csv, json, out, err);
+  return report(forms_of(*played.tally, command.format), csv, json, out, err);
 }
 
 int stats_main_or_throw(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {

@@ -1,0 +1,278 @@
+// Tournaments: their cells against runs of each pairing, their merge, their JSON, and the
+// figures drawn from them; and the JSON's figures of a summary of one pairing.
+#include "stats/tournament.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <functional>
+
+#include "stats/runner.h"
+#include "stats/tally_json.h"
+#include "stats/tally_read.h"
+#include "stats/tournament_json.h"
+#include "stats/tournament_text.h"
+
+namespace {
+
+const std::vector<Strategy> kThree = {Strategy::first, Strategy::longest, Strategy::random};
+
+RunReport played(RunPlan plan) {
+  RunReport report = run_plan(plan, nullptr, nullptr);
+  EXPECT_EQ(report.error, "");
+  return report;
+}
+
+Tournament tournament_over(SeedRange seeds, unsigned jobs = 3) {
+  RunPlan plan{2, seeds, jobs};
+  plan.tournament = kThree;
+  return *played(plan).tournament;
+}
+
+TEST(Tournament, EachCellIsTheRunOfItsPairingAndEachComparisonTheirs) {
+  const SeedRange seeds{40, 639};
+  const Tournament tournament = tournament_over(seeds);
+  EXPECT_EQ(tournament_inconsistency(tournament), "");
+  ASSERT_EQ(tournament.cells.size(), 9u);
+  for (std::size_t cell = 0; cell < 9; ++cell) {
+    const Strategy player1 = kThree[cell / 3];
+    const Strategy player2 = kThree[cell % 3];
+    SCOPED_TRACE(testing::Message()
+                 << strategy_name(player1) << " against " << strategy_name(player2));
+    EXPECT_EQ(tournament.cells[cell], *played({2, seeds, 2, {player1, player2}}).tally);
+  }
+  // Every comparison is the plain one of the same seat, strategies and opponent.
+  for (const SeatComparison& compared : tournament.comparisons) {
+    const Comparison& pairs = compared.pairs;
+    RunPlan plan{2, seeds, 2, {compared.opponent, compared.opponent}, pairs.b, pairs.seat};
+    plan.players[pairs.seat - 1] = pairs.a;
+    SCOPED_TRACE(testing::Message()
+                 << "seat " << pairs.seat << ", " << strategy_name(pairs.a) << " and "
+                 << strategy_name(pairs.b) << " against " << strategy_name(compared.opponent));
+    EXPECT_EQ(pairs, *played(plan).tally->compare);
+  }
+}
+
+TEST(Tournament, MergesOverTwoSeedRangesIntoOneRunOverBoth) {
+  const Tournament whole = tournament_over({1, 900}, 4);
+  std::string error;
+  std::size_t culprit = 0;
+  const auto merged = tournament_merge_all(
+      {tournament_over({301, 900}, 1), tournament_over({1, 300}, 2)}, error, culprit);
+  ASSERT_TRUE(merged) << error;
+  EXPECT_EQ(*merged, whole);
+
+  const auto overlapping =
+      tournament_merge_all({whole, tournament_over({900, 901})}, error, culprit);
+  EXPECT_FALSE(overlapping);
+  EXPECT_EQ(error, "the tallies share seeds 900 to 900");
+  EXPECT_EQ(culprit, 1u);
+  Tournament other = tournament_of({Strategy::first, Strategy::last}, 2);
+  EXPECT_FALSE(tournament_merge_all({whole, other}, error, culprit));
+  EXPECT_EQ(error, "the tournaments are of other strategies");
+}
+
+TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
+  const Tournament tournament = tournament_over({1, 200});
+  const std::string json = tournament_json(tournament);
+  std::string error;
+  const auto read = tournament_from_json(json, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, tournament);
+  EXPECT_EQ(tournament_json(*read), json);
+
+  // A summary of one pairing is not a tournament, and no error.
+  EXPECT_FALSE(tournament_from_json(tally_json(tournament.cells[0]), error));
+  EXPECT_EQ(error, "");
+  nlohmann::json document = nlohmann::json::parse(json);
+  const auto changed = [&document](const std::function<void(nlohmann::json&)>& change) {
+    nlohmann::json copy = document;
+    change(copy);
+    return copy.dump();
+  };
+  struct Case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {changed([](nlohmann::json& j) { j["tournament"][1] = "first"; }), "not each named once"},
+      {changed([](nlohmann::json& j) { j["tournament"][1] = "human"; }),
+       "not a list of strategies"},
+      {changed([](nlohmann::json& j) { j["extra"] = 1; }), "has fields beyond a tournament's"},
+      {changed([](nlohmann::json& j) { j["cells"].erase(0); }), "not one for each pairing"},
+      {changed([](nlohmann::json& j) { j["cells"][4]["draws"] = 1; }),
+       "cell 5: the tally does not add up: its wins and draws"},
+      {changed([](nlohmann::json& j) { std::swap(j["cells"][1], j["cells"][2]); }),
+       "not of its pairings in order"},
+      {changed([](nlohmann::json& j) { j["deals"] = 199; }),
+       "decks, seeds or deals other than its cells'"},
+      {changed(
+           [](nlohmann::json& j) { j["deal_wins"][0][0] = j["deal_wins"][0][0].get<int>() + 1; }),
+       "its deals' wins of first are not those of its cells"},
+      {changed([](nlohmann::json& j) { j["deal_wins"][0].erase(0); }),
+       "\"deal_wins\" that are not"},
+      {changed([](nlohmann::json& j) {
+         j["comparisons"][3]["both"] = j["comparisons"][3]["both"].get<int>() + 1;
+       }),
+       "its comparison of first and longest is not of its cells' games"},
+      {changed([](nlohmann::json& j) { j["comparisons"][3]["seat"] = 2; }),
+       "not of every pair in order"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_FALSE(tournament_from_json(c.text, error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  // The figures for tools are left aside when read, and worked out afresh.
+  const auto figures_changed = changed([](nlohmann::json& j) {
+    j["means"][0]["mean"]["share"] = 2;
+    j["comparisons"][0]["adjusted_p_value"] = 2;
+  });
+  ASSERT_TRUE(tournament_from_json(figures_changed, error)) << error;
+}
+
+TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
+  const Tournament tournament = tournament_over({1, 50});
+  const std::string text = tournament_summary(tournament);
+  EXPECT_TRUE(
+      text.starts_with("50 deals of 2 decks, seeds 1 to 50\n"
+                       "A tournament of first, longest and random: 9 games of each deal"))
+      << text;
+  EXPECT_NE(text.find("adjusted for all 18 tests by Holm's method"), std::string::npos);
+  const std::string tsv = tournament_tsv(tournament);
+  std::size_t rows = 0;
+  for (const char c : tsv) rows += c == '\n';
+  EXPECT_EQ(rows, 1 + 9 + 2 + 6 + 2 + 18u);  // each table's header, rows and a blank line
+  EXPECT_TRUE(
+      tsv.starts_with("player1\tplayer2\tgames\twins\tshare\tlow\thigh\nfirst\tfirst\t50\t"));
+}
+
+TEST(Tournament, HolmsAdjustmentHasTheValuesWorkedOutByHand) {
+  struct Case {
+    std::vector<double> p;
+    std::vector<double> adjusted;
+  } cases[] = {
+      {{}, {}},
+      {{0.2}, {0.2}},
+      // Ordered 0.005, 0.01, 0.03, 0.04: times 4, 3, 2, 1, never falling along the order.
+      {{0.01, 0.04, 0.03, 0.005}, {0.03, 0.06, 0.06, 0.02}},
+      {{0.5, 0.6}, {1.0, 1.0}},
+      {{0.02, 0.02, 0.9}, {0.06, 0.06, 0.9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.p.size() << " p-values");
+    std::vector<double> log10_p;
+    for (const double p : c.p) log10_p.push_back(std::log10(p));
+    const std::vector<double> adjusted = holm_adjusted_log10(log10_p);
+    ASSERT_EQ(adjusted.size(), c.adjusted.size());
+    for (std::size_t at = 0; at < adjusted.size(); ++at) {
+      EXPECT_NEAR(std::pow(10.0, adjusted[at]), c.adjusted[at], 1e-12) << "at " << at;
+    }
+  }
+  // Past a double's reach the logarithms keep their order and their factor.
+  const std::vector<double> tiny = holm_adjusted_log10({-400.0, -1.0, -500.0});
+  EXPECT_NEAR(tiny[0], -400.0 + std::log10(2.0), 1e-12);
+  EXPECT_NEAR(tiny[1], -1.0, 1e-12);
+  EXPECT_NEAR(tiny[2], -500.0 + std::log10(3.0), 1e-12);
+}
+
+TEST(Comparison, McNemarsLogarithmReachesPastADouble) {
+  struct Case {
+    std::uint64_t a_only;
+    std::uint64_t b_only;
+    double log10_p;
+  } cases[] = {
+      {0, 0, 0.0},
+      {7, 7, 0.0},
+      {1, 9, std::log10(0.021484375)},
+      {5000, 5400, std::log10(9.116949314540886e-05)},
+      // 2 * 2^-2000, and 2 * (1 + 2002) * 2^-2002: summed by hand.
+      {0, 2000, -1999 * std::log10(2.0)},
+      {2001, 1, std::log10(2003.0) - 2001 * std::log10(2.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a_only << " against " << c.b_only);
+    EXPECT_NEAR(mcnemar_log10_p_value(c.a_only, c.b_only), c.log10_p, 1e-9);
+  }
+  EXPECT_EQ(mcnemar_p_value(0, 2000), 0.0);
+}
+
+TEST(Tournament, AMeanShareCountsTheDealsAtTheirWorth) {
+  // No deal: no share, and nothing known.
+  const MeanShare none = mean_share({0, 0, 0});
+  EXPECT_EQ(none.share, 0.0);
+  EXPECT_EQ(none.interval.low, 0.0);
+  EXPECT_EQ(none.interval.high, 1.0);
+  // Deals that go all one way or all the other are worth one game each; deals that all
+  // split alike are worth both of their games.
+  const MeanShare alike = mean_share({50, 0, 50});
+  const Interval of_deals = wilson_interval(50, 100);
+  EXPECT_DOUBLE_EQ(alike.share, 0.5);
+  EXPECT_DOUBLE_EQ(alike.interval.low, of_deals.low);
+  EXPECT_DOUBLE_EQ(alike.interval.high, of_deals.high);
+  const MeanShare split = mean_share({0, 100, 0});
+  const Interval of_games = wilson_interval(100, 200);
+  EXPECT_DOUBLE_EQ(split.interval.low, of_games.low);
+  EXPECT_DOUBLE_EQ(split.interval.high, of_games.high);
+  // Binomial deals: 25, 50, 25 of two independent games are worth them all.
+  const MeanShare binomial = mean_share({25, 50, 25});
+  EXPECT_DOUBLE_EQ(binomial.interval.low, of_games.low);
+}
+
+// The JSON's figures agree with the counts, at no game, one game and many.
+TEST(Tally, TheJsonsFiguresAreThoseOfItsCounts) {
+  for (const std::uint32_t games : {0u, 1u, 1000u}) {
+    SCOPED_TRACE(testing::Message() << games << " games");
+    Tally tally;
+    tally.decks = 1;
+    tally.compare = Comparison{Strategy::first, Strategy::last};
+    tally.compare->seat = 2;
+    tally.players[1] = Strategy::first;
+    for (std::uint32_t seed = 1; seed <= games; ++seed) {
+      const int winner = seed % 3 == 0 ? 1 : 2;
+      tally_add(seed, {winner, 20 + seed % 7, 0}, tally);
+      comparison_add(winner == 2, seed % 5 < 2, *tally.compare);
+    }
+    if (games > 0) seeds_add({1, games}, tally.seeds);
+    const nlohmann::json json = nlohmann::json::parse(tally_json(tally));
+    const std::pair<const char*, std::uint64_t> shares[] = {
+        {"player1", tally.wins[0]}, {"player2", tally.wins[1]}, {"draws", tally.draws}};
+    for (const auto& [name, count] : shares) {
+      const Interval interval = wilson_interval(count, games);
+      EXPECT_EQ(json["shares"][name]["share"].get<double>(), tally_share(count, games)) << name;
+      EXPECT_EQ(json["shares"][name]["low"].get<double>(), interval.low) << name;
+      EXPECT_EQ(json["shares"][name]["high"].get<double>(), interval.high) << name;
+    }
+    const Comparison& pairs = *tally.compare;
+    const nlohmann::json& compare = json["compare"];
+    EXPECT_EQ(compare["seat"], 2);
+    EXPECT_EQ(compare["shares"]["a"]["share"].get<double>(),
+              tally_share(pairs.both + pairs.a_only, games));
+    EXPECT_EQ(compare["shares"]["b"]["share"].get<double>(),
+              tally_share(pairs.both + pairs.b_only, games));
+    const PairedDifference difference = paired_difference(pairs);
+    EXPECT_EQ(compare["difference"]["value"].get<double>(), difference.difference);
+    EXPECT_EQ(compare["difference"]["low"].get<double>(), difference.low);
+    EXPECT_EQ(compare["difference"]["high"].get<double>(), difference.high);
+    EXPECT_EQ(compare["p_value"].get<double>(), mcnemar_p_value(pairs.a_only, pairs.b_only));
+    EXPECT_FALSE(compare.contains("log10_p"));
+    std::string error;
+    const auto read = tally_from_json(tally_json(tally), error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, tally);
+  }
+  // A p-value past a double's reach is 0 there, with its logarithm beside it.
+  Tally far;
+  far.games = far.wins[0] = 4000;
+  far.seeds = {{1, 4000}};
+  far.turn_sum = far.turn_max = 20 * 4000;
+  far.turn_max = 20;
+  far.max_seed = 1;
+  far.turn_counts[20] = 4000;
+  far.compare = Comparison{Strategy::first, Strategy::last, 2000, 2000, 0, 0};
+  const nlohmann::json json = nlohmann::json::parse(tally_json(far));
+  EXPECT_EQ(json["compare"]["p_value"].get<double>(), 0.0);
+  EXPECT_NEAR(json["compare"]["log10_p"].get<double>(), -1999 * std::log10(2.0), 1e-9);
+}
+
+}  // namespace
