@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "cards/node_pool.h"  // for CARD_GAME_ASAN
@@ -108,6 +109,81 @@ TEST(Stats, MergesTheHalvesIntoTheWhole) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "card-game-stats: " + c.said + "\n");
   }
+}
+
+// The rows of a run's CSV by seed: each game's winner.
+std::map<std::uint64_t, int> winners(const std::string& csv) {
+  std::map<std::uint64_t, int> by_seed;
+  std::istringstream rows(csv);
+  std::string row;
+  std::getline(rows, row);  // the header
+  while (std::getline(rows, row)) {
+    const std::size_t comma = row.find(',');
+    by_seed[std::stoull(row.substr(0, comma))] = std::stoi(row.substr(comma + 1));
+  }
+  return by_seed;
+}
+
+TEST(Stats, ComparesPlayer2sStrategiesAsTwoRunsJoinedBySeed) {
+  const RunResult a =
+      run_stats({"--seeds", "7-3006", "--player1", "longest", "--player2", "last", "--csv", "-"});
+  const RunResult b =
+      run_stats({"--seeds", "7-3006", "--player1", "longest", "--player2", "steer", "--csv", "-"});
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  std::uint64_t counts[2][2] = {{0, 0}, {0, 0}};  // [won under last][won under steer]
+  const std::map<std::uint64_t, int> under_b = winners(b.out);
+  for (const auto& [seed, winner] : winners(a.out)) ++counts[winner == 2][under_b.at(seed) == 2];
+  const RunResult compared = run_stats({"--seeds", "7-3006", "--compare", "last,steer", "--seat",
+                                        "2", "--player1", "longest", "--json", "-"});
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  const std::string expected =
+      "\"compare\": {\"a\": \"last\", \"b\": \"steer\", \"seat\": 2, \"both\": " +
+      std::to_string(counts[1][1]) + ", \"a_only\": " + std::to_string(counts[1][0]) +
+      ", \"b_only\": " + std::to_string(counts[0][1]) +
+      ", \"neither\": " + std::to_string(counts[0][0]) + ",";
+  EXPECT_NE(compared.out.find(expected), std::string::npos) << compared.out;
+  EXPECT_NE(compared.out.find("\"players\": [\"longest\", \"last\"]"), std::string::npos);
+  EXPECT_NE(counts[1][0] + counts[0][1], 0u) << "the strategies never differ on these deals";
+  const RunResult text = run_stats(
+      {"--seeds", "7-3006", "--compare", "last,steer", "--seat", "2", "--player1", "longest"});
+  EXPECT_NE(text.out.find("Player 2 on last against steer, on the same 3,000 deals (Player 1 "
+                          "plays longest):"),
+            std::string::npos)
+      << text.out;
+}
+
+TEST(Stats, MergesTournamentsOfTwoSeedRangesIntoOneOverBoth) {
+  const Folder folder;
+  const std::string low = folder / "low.json", high = folder / "high.json";
+  const char* const strategies = "first,steer";
+  ASSERT_EQ(
+      run_stats({"--tournament", strategies, "--seeds", "1-700", "--json", low.c_str()}).status, 0);
+  ASSERT_EQ(
+      run_stats({"--tournament", strategies, "--seeds", "701-1500", "--json", high.c_str()}).status,
+      0);
+  const RunResult whole =
+      run_stats({"--tournament", strategies, "--seeds", "1-1500", "--json", "-"});
+  const RunResult merged = run_stats({"--merge", high.c_str(), low.c_str(), "--json", "-"});
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.out, whole.out);
+  const RunResult tsv = run_stats({"--merge", high.c_str(), low.c_str(), "--format", "tsv"});
+  EXPECT_EQ(tsv.out,
+            run_stats({"--tournament", strategies, "--seeds", "1-1500", "--format=tsv"}).out);
+  EXPECT_TRUE(tsv.out.starts_with("player1\tplayer2\tgames\twins\tshare\tlow\thigh\n"));
+
+  const std::string plain = folder / "plain.json";
+  ASSERT_EQ(run_stats({"--seeds", "2000-2100", "--json", plain.c_str()}).status, 0);
+  const RunResult mixed = run_stats({"--merge", low.c_str(), plain.c_str()});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_EQ(mixed.err, "card-game-stats: cannot merge " + plain +
+                           ": a tournament and the summary of one pairing do not merge\n");
+  // The rows of a tournament: a winner, turns and re-shuffles for each pairing.
+  const RunResult rows = run_stats({"--tournament", strategies, "--seeds", "1-2", "--csv", "-"});
+  EXPECT_TRUE(
+      rows.out.starts_with("seed,winner_first_first,turns_first_first,"
+                           "reshuffles_first_first,winner_first_steer,"))
+      << rows.out;
 }
 
 // A new file gets the permissions the umask leaves; an output that fails removes its
