@@ -250,11 +250,15 @@ std::string stats_usage() {
          "                       [--csv FILE] [--json FILE] [--format F]\n"
          "       " +
          kProgram +
-         " --tournament S1,S2,... [--decks N] [--seeds FIRST-LAST | --games N]\n"
-         "                       [--jobs N] [--csv FILE] [--json FILE] [--format F]\n"
+         " --tournament S1,S2,... [--decks N]\n"
+         "                       [--seeds FIRST-LAST | --games N] [--jobs N]\n"
+         "                       [--csv FILE] [--json FILE] [--format F]\n"
          "       " +
          kProgram +
          " --merge FILE... [--json FILE] [--format F]\n"
+         "       " +
+         kProgram +
+         " --help | --version\n"
          "Plays the card game of every seed in a range, without printing the games, and\n"
          "prints what they came to: wins, draws, game length and re-shuffles.\n"
          "\n"

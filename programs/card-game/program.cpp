@@ -25,6 +25,9 @@ constexpr std::uint32_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
 std::string usage() {
   std::string text = std::string("Usage: ") + kProgram +
                      " [--seed N] [--player1 S] [--player2 S]\n"
+                     "       " +
+                     kProgram +
+                     " --help | --version\n"
                      "Plays a card-matching game between Player 1 and Player 2, both played by "
                      "the\ncomputer unless a person takes a seat, and prints the whole game. The "
                      "number of\n52-card decks to play with is read from standard input.\n"
