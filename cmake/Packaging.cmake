@@ -21,7 +21,7 @@ install(CODE "${strip_code}")
 # header. The manual pages get the version in their title line.
 find_program(CARD_GAME_GZIP gzip REQUIRED)
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/card-game)
-foreach(page card-game card-game-stats)
+foreach(page card-game card-game-stats card-game-plot)
   file(READ ${PROJECT_SOURCE_DIR}/doc/${page}.6 text)
   string(REGEX REPLACE "^(\\.TH [^\n]* \"card\\\\-game)\"" "\\1 ${PROJECT_VERSION}\"" text "${text}")
   file(WRITE ${PROJECT_BINARY_DIR}/${page}.6 "${text}")
@@ -58,11 +58,15 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "The whole game is printed as it goes. The shuffle starts from a seed, so"
   "a given number of decks and seed always play the same game."
   "card-game-stats plays the games of many seeds at once and says what they"
-  "came to: wins, draws, game length and re-shuffles.")
+  "came to: wins, draws, game length and re-shuffles, or plays a tournament"
+  "of strategies; card-game-plot draws its summaries.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# card-game-plot is a Python 3 program over matplotlib; the games need neither.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib")
 include(CPack)

@@ -297,7 +297,12 @@ std::uint64_t turn_percentile(const Tally& tally, double share) {
 }
 
 Interval wilson_interval(std::uint64_t count, std::uint64_t games) {
-  return wilson_interval_of_share(tally_share(count, games), static_cast<double>(games));
+  Interval interval =
+      wilson_interval_of_share(tally_share(count, games), static_cast<double>(games));
+  // At a share of none or all, the bound on that side is exact, not a rounding away from it.
+  if (count == 0) interval.low = 0.0;
+  if (count == games) interval.high = 1.0;
+  return interval;
 }
 
 Interval wilson_interval_of_share(double p, double n) {
