@@ -77,8 +77,8 @@ std::string comparisons_table(const Tournament& tournament) {
       "method:\n",
       tournament.comparisons.size());
   text +=
-      format("  seat  %-*s  %-*s  %-*s  %-7s  %-7s  %-27s  %-9s  %s\n", names, "opponent", names,
-             "A", names, "B", "A wins", "B wins", "difference, 95% interval", "p", "adjusted p");
+      format("  seat  %-*s  %-*s  %-*s  %7s  %7s  %-28s  %-9s  %s\n", names, "opponent", names, "A",
+             names, "B", "A wins", "B wins", "difference, 95% interval", "p", "adjusted p");
   for (std::size_t at = 0; at < tournament.comparisons.size(); ++at) {
     const SeatComparison& compared = tournament.comparisons[at];
     const Comparison& pairs = compared.pairs;
