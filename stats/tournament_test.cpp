@@ -272,6 +272,7 @@ TEST(Tally, TheJsonsFiguresAreThoseOfItsCounts) {
   far.compare = Comparison{Strategy::first, Strategy::last, 2000, 2000, 0, 0};
   const nlohmann::json json = nlohmann::json::parse(tally_json(far));
   EXPECT_EQ(json["compare"]["p_value"].get<double>(), 0.0);
+  ASSERT_TRUE(json["compare"].contains("log10_p")) << json;
   EXPECT_NEAR(json["compare"]["log10_p"].get<double>(), -1999 * std::log10(2.0), 1e-9);
 }
 
