@@ -7,6 +7,7 @@
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -358,8 +359,9 @@ TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
 TEST(Tally, ReadsBackTheJsonItWrites) {
   const Tally tally = tally_of(1, 20);
   const std::string json = tally_json(tally);
+  const std::size_t shares = json.find("  \"shares\": {\"player1\": {\"share\": 0.55, ");
   EXPECT_EQ(
-      json,
+      json.substr(0, shares),
       "{\n"
       "  \"decks\": 1,\n"
       "  \"seeds\": [[1, 20]],\n"
@@ -370,12 +372,24 @@ TEST(Tally, ReadsBackTheJsonItWrites) {
       "\"14\": 1, \"17\": 1, \"21\": 1, \"29\": 1, \"33\": 1, \"38\": 2, \"42\": 1, \"45\": 1, "
       "\"49\": 2, \"58\": 1, \"62\": 1, \"69\": 1, \"82\": 2, \"125\": 1, \"153\": 1, \"214\": "
       "1}},\n"
-      "  \"reshuffles\": {\"games\": 3, \"sum\": 4},\n"
-      "  \"shares\": {\"player1\": {\"share\": 0.55, \"low\": 0.34208534245034233, \"high\": "
-      "0.7418021417443759}, \"player2\": {\"share\": 0.45, \"low\": 0.2581978582556243, "
-      "\"high\": 0.6579146575496577}, \"draws\": {\"share\": 0, \"low\": 0, \"high\": "
-      "0.16112515805281938}}\n"
-      "}\n");
+      "  \"reshuffles\": {\"games\": 3, \"sum\": 4},\n");
+  // The intervals to the last digits that a processor which fuses a multiply and an add
+  // may change.
+  const nlohmann::json figures =
+      nlohmann::json::parse(json.substr(shares + 12, json.size() - shares - 15));
+  const struct {
+    const char* name;
+    double share, low, high;
+  } expected[] = {{"player1", 0.55, 0.34208534245034233, 0.7418021417443759},
+                  {"player2", 0.45, 0.2581978582556243, 0.6579146575496577},
+                  {"draws", 0, 0, 0.16112515805281938}};
+  for (const auto& result : expected) {
+    SCOPED_TRACE(result.name);
+    EXPECT_EQ(figures[result.name]["share"].get<double>(), result.share);
+    EXPECT_NEAR(figures[result.name]["low"].get<double>(), result.low, 1e-15);
+    EXPECT_NEAR(figures[result.name]["high"].get<double>(), result.high, 1e-15);
+  }
+  EXPECT_TRUE(json.ends_with("}}\n}\n")) << json;
   std::string error;
   const std::optional<Tally> read = tally_from_json(json, error);
   ASSERT_TRUE(read) << error;
