@@ -91,10 +91,12 @@ inline Card pile_pop(CardPile* pile) {
 }
 
 // Moves the card after `before` to right after `after`, relinking its node: cannot fail.
-// There must be such a card, and `after` must not be its node.
+// There must be such a card, and `after` must not be its node; otherwise nothing moves.
 inline void node_move_after(CardNode* before, CardNode* after) {
-  assert(before->next && "a move from a node without successor");
   CardNode* moved = before->next;
+  assert(moved && "a move from a node without successor");
+  assert(moved != after && "a move of a card to right after itself");
+  if (moved == nullptr || moved == after) return;
   before->next = moved->next;
   moved->next = after->next;
   after->next = moved;
@@ -102,13 +104,15 @@ inline void node_move_after(CardNode* before, CardNode* after) {
 
 // Moves the card after `before` onto the front of `target`, relinking its node: what a
 // pile_pop or node_remove_after and a pile_push of the card do, but it cannot fail. There
-// must be such a card, and `target` must not be the pile that holds it.
+// must be such a card; otherwise nothing moves. `target` may be the pile that holds it.
 inline void pile_move_after(CardNode* before, CardPile* target) {
   node_move_after(before, target->head);
 }
 
-// Moves the front card of `source` onto the front of `target`; `source` must not be empty.
+// Moves the front card of `source` onto the front of `target`; an empty `source` moves
+// nothing.
 inline void pile_move_front(CardPile* source, CardPile* target) {
+  assert(!pile_empty(source) && "pile_move_front from an empty pile");
   pile_move_after(source->head, target);
 }
 
@@ -123,7 +127,7 @@ Card pile_peek(std::int32_t position, const CardPile* pile);
 void pile_move_all(CardPile* source, CardPile* target);
 
 // The same for the cards after `node` only, which stays where it is with nothing after
-// it; `node` must not be in `target`.
+// it; `node` must not be in `target`. With `node` the header of `target`, nothing moves.
 void pile_move_all_after(CardNode* node, CardPile* target);
 
 // One deck as pile_build_decks lays it out, front first: Club-Ace, Club-King and so on down

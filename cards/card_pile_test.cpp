@@ -186,6 +186,37 @@ TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {
        },
        "removed",
        "without successor"},
+      {"move the front of an empty pile",
+       {},
+       [](CardPile* p) {
+         const Pile target = pile_of({"Club-Two"});
+         pile_move_front(p, target.get());
+         return names_of(target.get()).front() +
+                " alone: " + std::to_string(pile_count(target.get()));
+       },
+       "Club-Two alone: 1",
+       "from an empty pile"},
+      {"move from the last node", three,
+       [](CardPile* p) {
+         CardNode* last = p->head;
+         while (node_next(last)) last = node_next(last);
+         const Pile target = pile_of({"Club-Two"});
+         pile_move_after(last, target.get());
+         return std::to_string(pile_count(target.get()));
+       },
+       "1", "without successor"},
+      {"move a card to right after itself", three,
+       [](CardPile* p) {
+         node_move_after(p->head, node_next(p->head));
+         return std::to_string(pile_count(p));
+       },
+       "3", "right after itself"},
+      {"move every card after a pile's header onto that pile", three,
+       [](CardPile* p) {
+         pile_move_all_after(p->head, p);
+         return std::to_string(pile_count(p));
+       },
+       "3", "onto the pile it moves from"},
       {"name suit 4",
        {},
        [](CardPile*) { return std::string(suit_name(4)); },

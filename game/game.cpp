@@ -1,11 +1,13 @@
 // Dealing, turns, the play loop and its result.
 #include "game/game.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 
 #include "game/game_internal.h"
+#include "game/hand_counts.h"
 #include "shuffle/shuffle.h"
 
 namespace {
@@ -15,42 +17,6 @@ constexpr const char* kReshuffle = "************** Re-shuffle played cards *****
 void card_print(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);
 }
-
-// How many cards of each suit and of each rank a hand holds, so that a turn knows without
-// walking the hand whether it holds a match: 4 bits a rank and 16 bits a suit, packed in two
-// words that stay in registers. The play loop keeps them for each hand in games of up to
-// kCountedDecks decks, where no hand can hold 16 cards of a rank.
-constexpr std::int32_t kCountedDecks = 15 / kSuits;
-
-class HandCounts {
- public:
-  HandCounts() = default;
-  explicit HandCounts(const CardPile* hand) {
-    for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
-      add(node_card(node));
-    }
-  }
-
-  void add(Card card) {
-    ranks_ += rank_one(card.rank);
-    suits_ += suit_one(card.suit);
-  }
-  void remove(Card card) {
-    ranks_ -= rank_one(card.rank);
-    suits_ -= suit_one(card.suit);
-  }
-  bool holds_match(Card top) const {
-    return (((ranks_ >> (4 * top.rank)) & 0xF) | ((suits_ >> (16 * top.suit)) & 0xFFFF)) != 0;
-  }
-
- private:
-  static std::uint64_t rank_one(std::int32_t rank) { return std::uint64_t{1} << (4 * rank); }
-  static std::uint64_t suit_one(std::int32_t suit) { return std::uint64_t{1} << (16 * suit); }
-
-  std::uint64_t ranks_ = 0;
-  std::uint64_t suits_ = 0;
-};
-static_assert(kRanks * 4 <= 64 && kSuits * 16 <= 64);
 
 // Shuffles the played cards under the top card back into the empty stock.
 [[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
@@ -116,10 +82,10 @@ struct PileHeads {
                                                      const HandCounts* counts, GameStatus& status) {
   PlayerRule& rule = game.rules[player - 1];
   if (rule.strategy == Strategy::first) {
-    if (counts != nullptr) {
-      return counts->holds_match(game.top) ? MatchWalk::known(hand, game.top).before() : nullptr;
-    }
+    if (counts != nullptr && !counts->holds_match(game.top)) return nullptr;
     const MatchWalk match(hand, game.top);
+    assert((counts == nullptr || match != std::default_sentinel) &&
+           "the hand's counts promise a match that the hand does not hold");
     return match == std::default_sentinel ? nullptr : match.before();
   }
   MatchWalk match(hand, game.top);
@@ -157,6 +123,7 @@ struct PileHeads {
     return GameStatus::playing;
   }
 
+  assert(node_next(heads.stock) && "a turn that must draw from an empty stock");
   if (counts) counts->add(node_card(node_next(heads.stock)));
   node_move_after(heads.stock, hand);
   if (out == nullptr) return GameStatus::playing;
@@ -185,6 +152,21 @@ struct PileHeads {
   return GameStatus::playing;
 }
 
+// The turns that a game of the cards in play may take, for the check of debug builds: the
+// bound of as many decks as the cards would fill.
+[[maybe_unused]] std::int64_t turn_bound(const Game& game) {
+  std::int64_t cards = 0;
+  for (const CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) {
+    cards += pile_count(pile);
+  }
+  return game_turn_bound(static_cast<std::int32_t>((cards + kCardsPerDeck - 1) / kCardsPerDeck));
+}
+
+// Stops a debug build whose game has passed its bound on turns; the game must be going on.
+inline void check_turns([[maybe_unused]] const Game& game, [[maybe_unused]] std::int64_t bound) {
+  assert(game.turns <= bound && "a game passed its bound on turns: the rules are at fault");
+}
+
 // With kCounted, each hand has its counts; the game must then be of at most
 // kCountedDecks decks.
 template <bool kCounted>
@@ -197,12 +179,18 @@ template <bool kCounted>
       counts2 = HandCounts(game.hand2);
     }
     const PileHeads heads(game);
+#ifndef NDEBUG
+    const std::int64_t bound = turn_bound(game);
+#else
+    constexpr std::int64_t bound = 0;
+#endif
     // The players' turns written out, so that each has its hand and its counts at hand.
     GameStatus status = GameStatus::playing;
     while (status == GameStatus::playing) {
       status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr);
       if (status != GameStatus::playing) break;
       status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr);
+      check_turns(game, bound);
     }
     if (status != GameStatus::over) return status;
   }
@@ -269,15 +257,24 @@ GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out) {
 }
 
 CardPile* game_hand(int player, const Game& game) {
+  assert((player == 1 || player == 2) && "a player other than 1 or 2");
   return player == 1 ? game.hand1 : game.hand2;
 }
 
 GameStatus player_turn(int player, Game& game, std::FILE* out) {
+  assert((player == 1 || player == 2) && "a turn of a player other than 1 or 2");
+  if (player != 1 && player != 2) return GameStatus::playing;
   return turn_of(player, game, PileHeads(game), out, nullptr);
 }
 
 GameStatus game_turn(int player, Game& game, std::FILE* out) {
-  return turn_and_test(player, game, PileHeads(game), out, nullptr);
+  assert((player == 1 || player == 2) && "a turn of a player other than 1 or 2");
+  if (player != 1 && player != 2) return GameStatus::playing;
+  const GameStatus status = turn_and_test(player, game, PileHeads(game), out, nullptr);
+#ifndef NDEBUG
+  if (status == GameStatus::playing) check_turns(game, turn_bound(game));
+#endif
+  return status;
 }
 
 GameStatus game_play(Game& game, std::FILE* out) {
