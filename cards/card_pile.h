@@ -102,11 +102,23 @@ inline void node_move_after(CardNode* before, CardNode* after) {
   after->next = moved;
 }
 
-// Moves the card after `before` onto the front of `target`, relinking its node: what a
-// pile_pop or node_remove_after and a pile_push of the card do, but it cannot fail. There
-// must be such a card; otherwise nothing moves. `target` may be the pile that holds it.
+// Moves the card after `before` onto the front of the pile whose header node is `head`,
+// relinking its node: cannot fail. There must be such a card; otherwise nothing moves. As a
+// header is never a card's node, the card cannot be moved onto itself.
+inline void node_move_to_front(CardNode* before, CardNode* head) {
+  CardNode* moved = before->next;
+  assert(moved && "a move from a node without successor");
+  if (moved == nullptr) return;
+  before->next = moved->next;
+  moved->next = head->next;
+  head->next = moved;
+}
+
+// Moves the card after `before` onto the front of `target`: what a pile_pop or
+// node_remove_after and a pile_push of the card do, but it cannot fail. There must be such
+// a card; otherwise nothing moves. `target` may be the pile that holds it.
 inline void pile_move_after(CardNode* before, CardPile* target) {
-  node_move_after(before, target->head);
+  node_move_to_front(before, target->head);
 }
 
 // Moves the front card of `source` onto the front of `target`; an empty `source` moves

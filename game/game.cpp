@@ -75,13 +75,14 @@ struct PileHeads {
   CardNode* hands[2];
 };
 
-// The node before the match that the player's rule plays; null when nothing matches. Sets
-// `status` to stopped when a person stops the game. `counts`, when not null, are those of
-// the player's hand.
+// The node before the match that the player's rule plays, or with `rules_first` the first
+// match; null when nothing matches. Sets `status` to stopped when a person stops the game.
+// `counts`, when not null, are those of the player's hand.
 [[gnu::always_inline]] inline CardNode* chosen_match(int player, Game& game, CardNode* hand,
-                                                     const HandCounts* counts, GameStatus& status) {
+                                                     const HandCounts* counts, bool rules_first,
+                                                     GameStatus& status) {
   PlayerRule& rule = game.rules[player - 1];
-  if (rule.strategy == Strategy::first) {
+  if (rules_first || rule.strategy == Strategy::first) {
     if (counts != nullptr && !counts->holds_match(game.top)) return nullptr;
     const MatchWalk match(hand, game.top);
     assert((counts == nullptr || match != std::default_sentinel) &&
@@ -103,16 +104,17 @@ struct PileHeads {
 // without printing gets a copy of its own with every print left out. `counts`, when not
 // null, are those of the player's hand, which the turn keeps up to date.
 [[gnu::always_inline]] inline GameStatus turn_of(int player, Game& game, const PileHeads& heads,
-                                                 std::FILE* out, HandCounts* counts) {
+                                                 std::FILE* out, HandCounts* counts,
+                                                 bool rules_first = false) {
   CardNode* hand = heads.hands[player - 1];
   GameStatus status = GameStatus::playing;
   // The node before the match to play, so that the match is unlinked without a second walk.
-  CardNode* before = chosen_match(player, game, hand, counts, status);
+  CardNode* before = chosen_match(player, game, hand, counts, rules_first, status);
   if (status != GameStatus::playing) return status;
 
   if (before != nullptr) {
     const Card card = node_card(node_next(before));
-    node_move_after(before, heads.played);
+    node_move_to_front(before, heads.played);
     if (counts) counts->remove(card);
     game.top = card;
     if (out) {
@@ -125,7 +127,7 @@ struct PileHeads {
 
   assert(node_next(heads.stock) && "a turn that must draw from an empty stock");
   if (counts) counts->add(node_card(node_next(heads.stock)));
-  node_move_after(heads.stock, hand);
+  node_move_to_front(heads.stock, hand);
   if (out == nullptr) return GameStatus::playing;
   std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
   for (const CardNode* node = node_next(hand); node; node = node_next(node)) {
@@ -138,8 +140,9 @@ struct PileHeads {
 
 [[gnu::always_inline]] inline GameStatus turn_and_test(int player, Game& game,
                                                        const PileHeads& heads, std::FILE* out,
-                                                       HandCounts* counts) {
-  if (const GameStatus status = turn_of(player, game, heads, out, counts);
+                                                       HandCounts* counts,
+                                                       bool rules_first = false) {
+  if (const GameStatus status = turn_of(player, game, heads, out, counts, rules_first);
       status != GameStatus::playing) {
     return status;
   }
@@ -170,7 +173,7 @@ inline void check_turns([[maybe_unused]] const Game& game, [[maybe_unused]] std:
 // With kCounted, each hand has its counts; the game must then be of at most
 // kCountedDecks decks.
 template <bool kCounted>
-[[gnu::always_inline]] inline GameStatus play(Game& game, std::FILE* out) {
+[[gnu::always_inline]] inline GameStatus play(Game& game, std::FILE* out, bool rules_first) {
   if (!pile_empty(game.hand1) && !pile_empty(game.hand2)) {
     HandCounts counts1;
     HandCounts counts2;
@@ -187,9 +190,9 @@ template <bool kCounted>
     // The players' turns written out, so that each has its hand and its counts at hand.
     GameStatus status = GameStatus::playing;
     while (status == GameStatus::playing) {
-      status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr);
+      status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr, rules_first);
       if (status != GameStatus::playing) break;
-      status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr);
+      status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr, rules_first);
       check_turns(game, bound);
     }
     if (status != GameStatus::over) return status;
@@ -278,7 +281,7 @@ GameStatus game_turn(int player, Game& game, std::FILE* out) {
 }
 
 GameStatus game_play(Game& game, std::FILE* out) {
-  return play<false>(game, out);
+  return play<false>(game, out, false);
 }
 
 int game_winner(const Game& game) {
@@ -297,8 +300,15 @@ GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game
     game_clear(game);
     if (game_deal(decks, game, nullptr) != GameStatus::playing) return GameStatus::out_of_memory;
   }
-  const GameStatus status =
-      decks <= kCountedDecks ? play<true>(game, nullptr) : play<false>(game, nullptr);
+  // A copy of the play loop for each case, so that the compiler leaves out what it needs not.
+  const bool rules_first =
+      game.rules[0].strategy == Strategy::first && game.rules[1].strategy == Strategy::first;
+  GameStatus status = GameStatus::over;
+  if (decks <= kCountedDecks) {
+    status = rules_first ? play<true>(game, nullptr, true) : play<true>(game, nullptr, false);
+  } else {
+    status = rules_first ? play<false>(game, nullptr, true) : play<false>(game, nullptr, false);
+  }
   outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
   return status;
 }

@@ -293,10 +293,11 @@ TEST(GameDeathTest, CallsOutsideTheContractHaveDefinedResults) {
          return std::string(walk == std::default_sentinel ? "at the end" : "moved");
        },
        "at the end", "stepped past its end"},
-      {"counts that remove a card they do not hold",
+      {"counts that remove a card they do not hold, then add it back",
        [](LaidOut&) {
          HandCounts counts;
          counts.remove(card_named("Heart-Ten"));
+         counts.add(card_named("Heart-Ten"));
          return std::to_string(counts.rank_count(8)) + std::to_string(counts.suit_count(1)) +
                 std::to_string(counts.holds_match(card_named("Heart-Ten")));
        },

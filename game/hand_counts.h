@@ -29,12 +29,11 @@ class HandCounts {
     ranks_ += rank_one(card.rank);
     suits_ += suit_one(card.suit);
   }
-  // Counts one card fewer. The hand must hold the card; the counts of a card not held stay
-  // as they are.
+  // Counts one card fewer. The hand must hold the card. The counts are kept modulo their
+  // bits, so removing a card that is not held and adding it back leaves them as they were.
   void remove(Card card) {
-    const bool held = rank_count(card.rank) > 0 && suit_count(card.suit) > 0;
-    assert(held && "a card removed from counts that do not hold it");
-    if (!held) return;
+    assert(rank_count(card.rank) > 0 && suit_count(card.suit) > 0 &&
+           "a card removed from counts that do not hold it");
     ranks_ -= rank_one(card.rank);
     suits_ -= suit_one(card.suit);
   }
