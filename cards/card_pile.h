@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <initializer_list>
 
 #include "cards/card.h"
 #include "cards/node_pool.h"
@@ -141,6 +142,31 @@ void pile_move_all(CardPile* source, CardPile* target);
 // The same for the cards after `node` only, which stays where it is with nothing after
 // it; `node` must not be in `target`. With `node` the header of `target`, nothing moves.
 void pile_move_all_after(CardNode* node, CardPile* target);
+
+// Moves every card of `piles` into the first of them, keeping their order pile after pile,
+// and hands each node of the first pile to `visit`, front first, in the same walk, so that a
+// caller can write cards into the nodes as they are gathered. Relinks the nodes: cannot
+// fail. Returns the number of nodes visited; none for an empty list. A pile named twice
+// gives its cards the first time only.
+template <class Visit>
+std::int64_t pile_gather(std::initializer_list<CardPile*> piles, Visit visit) {
+  assert(piles.size() > 0 && "pile_gather of no pile");
+  if (piles.size() == 0) return 0;
+  CardPile* const first = *piles.begin();
+  CardNode* tail = first->head;  // the back of the cards gathered so far
+  std::int64_t visited = 0;
+  for (CardPile* pile : piles) {
+    if (pile != first) {
+      tail->next = pile->head->next;
+      pile->head->next = nullptr;
+    }
+    for (CardNode* node = tail->next; node; tail = node, node = node->next) {
+      visit(node);
+      ++visited;
+    }
+  }
+  return visited;
+}
 
 // One deck as pile_build_decks lays it out, front first: Club-Ace, Club-King and so on down
 // to Diamond-Two, the reverse of the order in which it would push them.

@@ -48,8 +48,8 @@ void deal_from_stock(Game& game, std::FILE* out) {
 // Builds and shuffles one deck into the stock again in the nodes of the cards that the
 // piles hold, as after a game of one deck: as game_clear and the build and shuffle of
 // game_deal would, but with one walk of the piles instead of three and no node released or
-// allocated. False, with every card gathered into the stock, when the piles hold any other
-// number of cards than one deck's.
+// allocated. False, with every node gathered into the stock and the generator moved on,
+// when the piles hold any other number of cards than one deck's.
 bool shuffle_one_deck_again(Game& game) {
   static_assert(kCardsPerDeck <= kShuffleFew);
   if (!shuffle_into_piles(kOrderedDeck.data(), kCardsPerDeck,
@@ -297,6 +297,7 @@ GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game
   if (decks == 1 && shuffle_one_deck_again(game)) {
     deal_from_stock(game, nullptr);
   } else {
+    random_seed(seed);  // the generator as the deal found it
     game_clear(game);
     if (game_deal(decks, game, nullptr) != GameStatus::playing) return GameStatus::out_of_memory;
   }
