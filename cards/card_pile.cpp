@@ -96,7 +96,9 @@ void pile_move_all(CardPile* source, CardPile* target) {
 }
 
 void pile_move_all_after(CardNode* node, CardPile* target) {
-  while (node->next) pile_move_after(node, target);
+  assert(node != target->head && "pile_move_all_after onto the pile it moves from");
+  if (node == target->head) return;  // the front card would move onto the front for ever
+  while (node->next) node_move_to_front(node, target->head);
 }
 
 int pile_build_decks(std::int32_t count, CardPile* pile) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <initializer_list>
 
 #include "cards/card.h"
 #include "cards/node_pool.h"
@@ -91,24 +92,40 @@ inline Card pile_pop(CardPile* pile) {
 }
 
 // Moves the card after `before` to right after `after`, relinking its node: cannot fail.
-// There must be such a card, and `after` must not be its node.
+// There must be such a card, and `after` must not be its node; otherwise nothing moves.
 inline void node_move_after(CardNode* before, CardNode* after) {
-  assert(before->next && "a move from a node without successor");
   CardNode* moved = before->next;
+  assert(moved && "a move from a node without successor");
+  assert(moved != after && "a move of a card to right after itself");
+  if (moved == nullptr || moved == after) return;
   before->next = moved->next;
   moved->next = after->next;
   after->next = moved;
 }
 
-// Moves the card after `before` onto the front of `target`, relinking its node: what a
-// pile_pop or node_remove_after and a pile_push of the card do, but it cannot fail. There
-// must be such a card, and `target` must not be the pile that holds it.
-inline void pile_move_after(CardNode* before, CardPile* target) {
-  node_move_after(before, target->head);
+// Moves the card after `before` onto the front of the pile whose header node is `head`,
+// relinking its node: cannot fail. There must be such a card; otherwise nothing moves. As a
+// header is never a card's node, the card cannot be moved onto itself.
+inline void node_move_to_front(CardNode* before, CardNode* head) {
+  CardNode* moved = before->next;
+  assert(moved && "a move from a node without successor");
+  if (moved == nullptr) return;
+  before->next = moved->next;
+  moved->next = head->next;
+  head->next = moved;
 }
 
-// Moves the front card of `source` onto the front of `target`; `source` must not be empty.
+// Moves the card after `before` onto the front of `target`: what a pile_pop or
+// node_remove_after and a pile_push of the card do, but it cannot fail. There must be such
+// a card; otherwise nothing moves. `target` may be the pile that holds it.
+inline void pile_move_after(CardNode* before, CardPile* target) {
+  node_move_to_front(before, target->head);
+}
+
+// Moves the front card of `source` onto the front of `target`; an empty `source` moves
+// nothing.
 inline void pile_move_front(CardPile* source, CardPile* target) {
+  assert(!pile_empty(source) && "pile_move_front from an empty pile");
   pile_move_after(source->head, target);
 }
 
@@ -123,8 +140,33 @@ Card pile_peek(std::int32_t position, const CardPile* pile);
 void pile_move_all(CardPile* source, CardPile* target);
 
 // The same for the cards after `node` only, which stays where it is with nothing after
-// it; `node` must not be in `target`.
+// it; `node` must not be in `target`. With `node` the header of `target`, nothing moves.
 void pile_move_all_after(CardNode* node, CardPile* target);
+
+// Moves every card of `piles` into the first of them, keeping their order pile after pile,
+// and hands each node of the first pile to `visit`, front first, in the same walk, so that a
+// caller can write cards into the nodes as they are gathered. Relinks the nodes: cannot
+// fail. Returns the number of nodes visited; none for an empty list. A pile named twice
+// gives its cards the first time only.
+template <class Visit>
+std::int64_t pile_gather(std::initializer_list<CardPile*> piles, Visit visit) {
+  assert(piles.size() > 0 && "pile_gather of no pile");
+  if (piles.size() == 0) return 0;
+  CardPile* const first = *piles.begin();
+  CardNode* tail = first->head;  // the back of the cards gathered so far
+  std::int64_t visited = 0;
+  for (CardPile* pile : piles) {
+    if (pile != first) {
+      tail->next = pile->head->next;
+      pile->head->next = nullptr;
+    }
+    for (CardNode* node = tail->next; node; tail = node, node = node->next) {
+      visit(node);
+      ++visited;
+    }
+  }
+  return visited;
+}
 
 // One deck as pile_build_decks lays it out, front first: Club-Ace, Club-King and so on down
 // to Diamond-Two, the reverse of the order in which it would push them.

@@ -138,6 +138,26 @@ TEST(CardPile, MovesCardsByRelinkingTheirNodes) {
   EXPECT_EQ(names_of(source.get()), (Names{"Diamond-Ten", "Spade-King", "Heart-Four"}));
 }
 
+// Gathering keeps every node, pile after pile, and visits each in the order it ends up in.
+TEST(CardPile, GatherLinksThePilesBehindTheFirstAndVisitsEachNode) {
+  const Pile a = pile_of({"Club-Two", "Heart-Ace"});
+  const Pile b(pile_create());
+  const Pile c = pile_of({"Spade-Nine", "Diamond-Four"});
+  std::vector<CardNode*> nodes;  // the nodes of a, then those of c
+  for (const CardPile* pile : {a.get(), c.get()}) {
+    for (CardNode* node = node_next(pile->head); node; node = node_next(node))
+      nodes.push_back(node);
+  }
+  std::vector<CardNode*> visited;
+  EXPECT_EQ(pile_gather({a.get(), b.get(), c.get(), c.get(), a.get()},
+                        [&visited](CardNode* node) { visited.push_back(node); }),
+            4);
+  EXPECT_EQ(visited, nodes);
+  EXPECT_EQ(node_next(node_next(node_next(node_next(a->head)))), nodes[3]);
+  EXPECT_EQ(names_of(a.get()), (Names{"Club-Two", "Heart-Ace", "Spade-Nine", "Diamond-Four"}));
+  EXPECT_TRUE(pile_empty(b.get()) && pile_empty(c.get()));
+}
+
 // Calls outside the contract assert in debug builds; in release builds they give Card{}, or
 // "?" for a name, and leave the pile as it was. Each row makes its call on a pile of its own.
 TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {
@@ -186,6 +206,42 @@ TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {
        },
        "removed",
        "without successor"},
+      {"move the front of an empty pile",
+       {},
+       [](CardPile* p) {
+         const Pile target = pile_of({"Club-Two"});
+         pile_move_front(p, target.get());
+         return names_of(target.get()).front() +
+                " alone: " + std::to_string(pile_count(target.get()));
+       },
+       "Club-Two alone: 1",
+       "from an empty pile"},
+      {"move from the last node", three,
+       [](CardPile* p) {
+         CardNode* last = p->head;
+         while (node_next(last)) last = node_next(last);
+         const Pile target = pile_of({"Club-Two"});
+         pile_move_after(last, target.get());
+         return std::to_string(pile_count(target.get()));
+       },
+       "1", "without successor"},
+      {"move a card to right after itself", three,
+       [](CardPile* p) {
+         node_move_after(p->head, node_next(p->head));
+         return std::to_string(pile_count(p));
+       },
+       "3", "right after itself"},
+      {"move every card after a pile's header onto that pile", three,
+       [](CardPile* p) {
+         pile_move_all_after(p->head, p);
+         return std::to_string(pile_count(p));
+       },
+       "3", "onto the pile it moves from"},
+      {"gather no pile",
+       {},
+       [](CardPile*) { return std::to_string(pile_gather({}, [](CardNode*) {})); },
+       "0",
+       "of no pile"},
       {"name suit 4",
        {},
        [](CardPile*) { return std::string(suit_name(4)); },

@@ -11,7 +11,7 @@
 #include <new>
 #include <utility>
 
-#include <sys/mman.h>
+#include "system/huge_pages.h"
 
 #if defined(CARD_GAME_ASAN)
 #include <sanitizer/asan_interface.h>
@@ -38,7 +38,7 @@ namespace {
 
 // Blocks of at least this size are mapped on their own, aligned to it, and asked to be
 // backed by transparent huge pages, which saves most of the page faults of a large game.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = kHugePageBytes;
 
 }  // namespace
 
@@ -61,27 +61,11 @@ std::uint64_t block_cost(std::uint64_t bytes) {
   return bytes + kPoolBlockOverhead;
 }
 
-// A mapping's length: whole huge pages, so that both ends of every mapping lie on a page.
-std::size_t mapped_length(std::size_t bytes) {
-  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
-
 // Memory for a block of `bytes`; null when it cannot be had. A large block is mapped on its
-// own, aligned to a huge page: the mapping is made a huge page longer than the block, and
-// the unaligned head and the tail beyond the block go back at once.
+// own, in huge pages.
 void* block_memory(std::size_t bytes) {
   if (bytes < kHugePage) return ::operator new(bytes, std::nothrow);
-  const std::size_t length = mapped_length(bytes);
-  void* mapped =
-      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t head = aligned - start;
-  if (head != 0) munmap(mapped, head);
-  munmap(reinterpret_cast<void*>(aligned + length), kHugePage - head);
-  madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
-  return reinterpret_cast<void*>(aligned);
+  return huge_pages_map(bytes);
 }
 
 void release_block_memory(Block* block) {
@@ -90,8 +74,7 @@ void release_block_memory(Block* block) {
   if (bytes < kHugePage) {
     ::operator delete(block);
   } else {
-    [[maybe_unused]] const int unmapped = munmap(block, mapped_length(bytes));
-    assert(unmapped == 0 && "a block's mapping goes back whole");
+    huge_pages_unmap(block, bytes);
   }
 }
 

@@ -1,11 +1,13 @@
 // Dealing, turns, the play loop and its result.
 #include "game/game.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 
 #include "game/game_internal.h"
+#include "game/hand_counts.h"
 #include "shuffle/shuffle.h"
 
 namespace {
@@ -15,42 +17,6 @@ constexpr const char* kReshuffle = "************** Re-shuffle played cards *****
 void card_print(Card card, std::FILE* out) {
   card_print(card.suit, card.rank, out);
 }
-
-// How many cards of each suit and of each rank a hand holds, so that a turn knows without
-// walking the hand whether it holds a match: 4 bits a rank and 16 bits a suit, packed in two
-// words that stay in registers. The play loop keeps them for each hand in games of up to
-// kCountedDecks decks, where no hand can hold 16 cards of a rank.
-constexpr std::int32_t kCountedDecks = 15 / kSuits;
-
-class HandCounts {
- public:
-  HandCounts() = default;
-  explicit HandCounts(const CardPile* hand) {
-    for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
-      add(node_card(node));
-    }
-  }
-
-  void add(Card card) {
-    ranks_ += rank_one(card.rank);
-    suits_ += suit_one(card.suit);
-  }
-  void remove(Card card) {
-    ranks_ -= rank_one(card.rank);
-    suits_ -= suit_one(card.suit);
-  }
-  bool holds_match(Card top) const {
-    return (((ranks_ >> (4 * top.rank)) & 0xF) | ((suits_ >> (16 * top.suit)) & 0xFFFF)) != 0;
-  }
-
- private:
-  static std::uint64_t rank_one(std::int32_t rank) { return std::uint64_t{1} << (4 * rank); }
-  static std::uint64_t suit_one(std::int32_t suit) { return std::uint64_t{1} << (16 * suit); }
-
-  std::uint64_t ranks_ = 0;
-  std::uint64_t suits_ = 0;
-};
-static_assert(kRanks * 4 <= 64 && kSuits * 16 <= 64);
 
 // Shuffles the played cards under the top card back into the empty stock.
 [[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
@@ -82,8 +48,8 @@ void deal_from_stock(Game& game, std::FILE* out) {
 // Builds and shuffles one deck into the stock again in the nodes of the cards that the
 // piles hold, as after a game of one deck: as game_clear and the build and shuffle of
 // game_deal would, but with one walk of the piles instead of three and no node released or
-// allocated. False, with every card gathered into the stock, when the piles hold any other
-// number of cards than one deck's.
+// allocated. False, with every node gathered into the stock and the generator moved on,
+// when the piles hold any other number of cards than one deck's.
 bool shuffle_one_deck_again(Game& game) {
   static_assert(kCardsPerDeck <= kShuffleFew);
   if (!shuffle_into_piles(kOrderedDeck.data(), kCardsPerDeck,
@@ -109,17 +75,18 @@ struct PileHeads {
   CardNode* hands[2];
 };
 
-// The node before the match that the player's rule plays; null when nothing matches. Sets
-// `status` to stopped when a person stops the game. `counts`, when not null, are those of
-// the player's hand.
+// The node before the match that the player's rule plays, or with `rules_first` the first
+// match; null when nothing matches. Sets `status` to stopped when a person stops the game.
+// `counts`, when not null, are those of the player's hand.
 [[gnu::always_inline]] inline CardNode* chosen_match(int player, Game& game, CardNode* hand,
-                                                     const HandCounts* counts, GameStatus& status) {
+                                                     const HandCounts* counts, bool rules_first,
+                                                     GameStatus& status) {
   PlayerRule& rule = game.rules[player - 1];
-  if (rule.strategy == Strategy::first) {
-    if (counts != nullptr) {
-      return counts->holds_match(game.top) ? MatchWalk::known(hand, game.top).before() : nullptr;
-    }
+  if (rules_first || rule.strategy == Strategy::first) {
+    if (counts != nullptr && !counts->holds_match(game.top)) return nullptr;
     const MatchWalk match(hand, game.top);
+    assert((counts == nullptr || match != std::default_sentinel) &&
+           "the hand's counts promise a match that the hand does not hold");
     return match == std::default_sentinel ? nullptr : match.before();
   }
   MatchWalk match(hand, game.top);
@@ -137,16 +104,17 @@ struct PileHeads {
 // without printing gets a copy of its own with every print left out. `counts`, when not
 // null, are those of the player's hand, which the turn keeps up to date.
 [[gnu::always_inline]] inline GameStatus turn_of(int player, Game& game, const PileHeads& heads,
-                                                 std::FILE* out, HandCounts* counts) {
+                                                 std::FILE* out, HandCounts* counts,
+                                                 bool rules_first = false) {
   CardNode* hand = heads.hands[player - 1];
   GameStatus status = GameStatus::playing;
   // The node before the match to play, so that the match is unlinked without a second walk.
-  CardNode* before = chosen_match(player, game, hand, counts, status);
+  CardNode* before = chosen_match(player, game, hand, counts, rules_first, status);
   if (status != GameStatus::playing) return status;
 
   if (before != nullptr) {
     const Card card = node_card(node_next(before));
-    node_move_after(before, heads.played);
+    node_move_to_front(before, heads.played);
     if (counts) counts->remove(card);
     game.top = card;
     if (out) {
@@ -157,8 +125,9 @@ struct PileHeads {
     return GameStatus::playing;
   }
 
+  assert(node_next(heads.stock) && "a turn that must draw from an empty stock");
   if (counts) counts->add(node_card(node_next(heads.stock)));
-  node_move_after(heads.stock, hand);
+  node_move_to_front(heads.stock, hand);
   if (out == nullptr) return GameStatus::playing;
   std::fprintf(out, "Player %d takes a card\nPlayer %d current hand: ", player, player);
   for (const CardNode* node = node_next(hand); node; node = node_next(node)) {
@@ -171,8 +140,9 @@ struct PileHeads {
 
 [[gnu::always_inline]] inline GameStatus turn_and_test(int player, Game& game,
                                                        const PileHeads& heads, std::FILE* out,
-                                                       HandCounts* counts) {
-  if (const GameStatus status = turn_of(player, game, heads, out, counts);
+                                                       HandCounts* counts,
+                                                       bool rules_first = false) {
+  if (const GameStatus status = turn_of(player, game, heads, out, counts, rules_first);
       status != GameStatus::playing) {
     return status;
   }
@@ -185,10 +155,25 @@ struct PileHeads {
   return GameStatus::playing;
 }
 
+// The turns that a game of the cards in play may take, for the check of debug builds: the
+// bound of as many decks as the cards would fill.
+[[maybe_unused]] std::int64_t turn_bound(const Game& game) {
+  std::int64_t cards = 0;
+  for (const CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) {
+    cards += pile_count(pile);
+  }
+  return game_turn_bound(static_cast<std::int32_t>((cards + kCardsPerDeck - 1) / kCardsPerDeck));
+}
+
+// Stops a debug build whose game has passed its bound on turns; the game must be going on.
+inline void check_turns([[maybe_unused]] const Game& game, [[maybe_unused]] std::int64_t bound) {
+  assert(game.turns <= bound && "a game passed its bound on turns: the rules are at fault");
+}
+
 // With kCounted, each hand has its counts; the game must then be of at most
 // kCountedDecks decks.
 template <bool kCounted>
-[[gnu::always_inline]] inline GameStatus play(Game& game, std::FILE* out) {
+[[gnu::always_inline]] inline GameStatus play(Game& game, std::FILE* out, bool rules_first) {
   if (!pile_empty(game.hand1) && !pile_empty(game.hand2)) {
     HandCounts counts1;
     HandCounts counts2;
@@ -197,12 +182,18 @@ template <bool kCounted>
       counts2 = HandCounts(game.hand2);
     }
     const PileHeads heads(game);
+#ifndef NDEBUG
+    const std::int64_t bound = turn_bound(game);
+#else
+    constexpr std::int64_t bound = 0;
+#endif
     // The players' turns written out, so that each has its hand and its counts at hand.
     GameStatus status = GameStatus::playing;
     while (status == GameStatus::playing) {
-      status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr);
+      status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr, rules_first);
       if (status != GameStatus::playing) break;
-      status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr);
+      status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr, rules_first);
+      check_turns(game, bound);
     }
     if (status != GameStatus::over) return status;
   }
@@ -269,19 +260,28 @@ GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out) {
 }
 
 CardPile* game_hand(int player, const Game& game) {
+  assert((player == 1 || player == 2) && "a player other than 1 or 2");
   return player == 1 ? game.hand1 : game.hand2;
 }
 
 GameStatus player_turn(int player, Game& game, std::FILE* out) {
+  assert((player == 1 || player == 2) && "a turn of a player other than 1 or 2");
+  if (player != 1 && player != 2) return GameStatus::playing;
   return turn_of(player, game, PileHeads(game), out, nullptr);
 }
 
 GameStatus game_turn(int player, Game& game, std::FILE* out) {
-  return turn_and_test(player, game, PileHeads(game), out, nullptr);
+  assert((player == 1 || player == 2) && "a turn of a player other than 1 or 2");
+  if (player != 1 && player != 2) return GameStatus::playing;
+  const GameStatus status = turn_and_test(player, game, PileHeads(game), out, nullptr);
+#ifndef NDEBUG
+  if (status == GameStatus::playing) check_turns(game, turn_bound(game));
+#endif
+  return status;
 }
 
 GameStatus game_play(Game& game, std::FILE* out) {
-  return play<false>(game, out);
+  return play<false>(game, out, false);
 }
 
 int game_winner(const Game& game) {
@@ -297,11 +297,19 @@ GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game
   if (decks == 1 && shuffle_one_deck_again(game)) {
     deal_from_stock(game, nullptr);
   } else {
+    random_seed(seed);  // the generator as the deal found it
     game_clear(game);
     if (game_deal(decks, game, nullptr) != GameStatus::playing) return GameStatus::out_of_memory;
   }
-  const GameStatus status =
-      decks <= kCountedDecks ? play<true>(game, nullptr) : play<false>(game, nullptr);
+  // A copy of the play loop for each case, so that the compiler leaves out what it needs not.
+  const bool rules_first =
+      game.rules[0].strategy == Strategy::first && game.rules[1].strategy == Strategy::first;
+  GameStatus status = GameStatus::over;
+  if (decks <= kCountedDecks) {
+    status = rules_first ? play<true>(game, nullptr, true) : play<true>(game, nullptr, false);
+  } else {
+    status = rules_first ? play<false>(game, nullptr, true) : play<false>(game, nullptr, false);
+  }
   outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
   return status;
 }

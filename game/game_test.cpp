@@ -6,9 +6,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/hand_counts.h"
 #include "shuffle/shuffle.h"
 #include "tests/support/first_twenty.h"
 #include "tests/support/test_support.h"
@@ -247,6 +249,93 @@ TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
     game_release(copy);
     game_release(game);
   }
+}
+
+// Calls outside the contract assert in debug builds; in release builds they give what each
+// row says, and leave the piles as they were.
+TEST(GameDeathTest, CallsOutsideTheContractHaveDefinedResults) {
+  struct Case {
+    const char* name;
+    std::function<std::string(LaidOut&)> call;  // what the call gave, as text
+    const char* gives;
+    const char* asserts;
+  } cases[] = {
+      {"a turn that must draw from an empty stock",
+       [](LaidOut& table) {
+         return std::to_string(static_cast<int>(player_turn(1, table.game, nullptr)));
+       },
+       "0", "draw from an empty stock"},
+      {"a turn of player 3",
+       [](LaidOut& table) {
+         return std::to_string(static_cast<int>(game_turn(3, table.game, nullptr)));
+       },
+       "0", "other than 1 or 2"},
+      {"the hand of player 0",
+       [](LaidOut& table) { return names_of(game_hand(0, table.game)).at(0); }, "Heart-Queen",
+       "other than 1 or 2"},
+      {"a strategy asked on a hand without a match",
+       [](LaidOut& table) {
+         PlayerRule rule;
+         rule.strategy = Strategy::last;
+         return std::to_string(strategy_choose(1, rule, table.game));
+       },
+       "1", "without a match"},
+      {"a match read past the end of the walk",
+       [](LaidOut& table) {
+         const MatchWalk walk(table.game.hand1->head, table.game.top);
+         return card_text(*walk);
+       },
+       "Diamond-Two", "read past its end"},
+      {"a match walk stepped past its end",
+       [](LaidOut& table) {
+         MatchWalk walk(table.game.hand1->head, table.game.top);
+         ++walk;
+         return std::string(walk == std::default_sentinel ? "at the end" : "moved");
+       },
+       "at the end", "stepped past its end"},
+      {"counts that remove a card they do not hold, then add it back",
+       [](LaidOut&) {
+         HandCounts counts;
+         counts.remove(card_named("Heart-Ten"));
+         counts.add(card_named("Heart-Ten"));
+         return std::to_string(counts.rank_count(8)) + std::to_string(counts.suit_count(1)) +
+                std::to_string(counts.holds_match(card_named("Heart-Ten")));
+       },
+       "000", "do not hold it"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // No card of Player 1's matches the top card, and the stock is empty.
+    LaidOut table({}, {"Heart-Ten"}, {"Club-Two"}, {"Heart-Queen"});
+#ifdef NDEBUG
+    EXPECT_EQ(c.call(table), c.gives);
+    EXPECT_EQ(names_of(table.hand1.get()), Names{"Club-Two"});
+    EXPECT_EQ(names_of(table.played.get()), Names{"Heart-Ten"});
+#else
+    EXPECT_DEATH(c.call(table), c.asserts);
+    (void)c.gives;
+#endif
+  }
+}
+
+// A game whose turns pass their bound stops a debug build, in a single turn or in the play
+// loop; a release build plays on.
+TEST(GameDeathTest, AGamePastItsBoundOnTurnsStops) {
+  const auto laid_out = [] {
+    return LaidOut({"Club-Three", "Club-Four", "Club-Five"}, {"Heart-Ten"}, {"Club-Two"},
+                   {"Spade-Two"});
+  };
+  LaidOut turn = laid_out();
+  LaidOut play = laid_out();
+  turn.game.turns = play.game.turns = game_turn_bound(1);
+#ifdef NDEBUG
+  EXPECT_EQ(game_turn(1, turn.game, nullptr), GameStatus::playing);
+  EXPECT_EQ(game_play(play.game, nullptr), GameStatus::over);
+  EXPECT_EQ(play.game.turns, game_turn_bound(1) + 3);
+#else
+  EXPECT_DEATH((void)game_turn(1, turn.game, nullptr), "passed its bound on turns");
+  EXPECT_DEATH((void)game_play(play.game, nullptr), "passed its bound on turns");
+#endif
 }
 
 }  // namespace

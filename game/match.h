@@ -25,26 +25,19 @@ class MatchWalk {
   // The first match after `head`, which is a pile's header node or any node of a pile.
   MatchWalk(CardNode* head, Card top) : before_(head), top_(top) { seek(); }
 
-  // The first match after `head` when the caller knows that there is one, such as from a
-  // hand's counts: the walk needs no test for the end.
-  static MatchWalk known(CardNode* head, Card top) {
-    MatchWalk walk;
-    walk.before_ = head;
-    walk.top_ = top;
-    while (!card_matches(node_card(node_next(walk.before_)), top))
-      walk.before_ = node_next(walk.before_);
-    return walk;
-  }
-
   // The matching card; the walk must not be past its end.
+  // Past the end, Card{}.
   Card operator*() const {
-    assert(node_next(before_) && "a match walk read past its end");
-    return node_card(node_next(before_));
+    const CardNode* match = node_next(before_);
+    assert(match && "a match walk read past its end");
+    return match ? node_card(match) : Card{};
   }
   // The node before the matching card; the last node of the pile past the end.
   CardNode* before() const { return before_; }
 
+  // Past the end, the walk stays where it is.
   MatchWalk& operator++() {
+    assert(node_next(before_) && "a match walk stepped past its end");
     if (node_next(before_) != nullptr) before_ = node_next(before_);
     seek();
     return *this;

@@ -21,12 +21,12 @@ std::size_t pile_shuffle_table_bytes();
 // The most cards that shuffle_into_piles takes.
 inline constexpr std::int32_t kShuffleFew = 64;
 
-// Moves every card of `piles` into the first of them, keeping their order pile after pile,
-// and writes into their nodes, front first, the `count` cards of `cards` in the order that
-// pile_shuffle gives a pile holding them front first, drawing as it draws: the shuffle of
-// cards that are not in the nodes yet, such as the next deal in the nodes of the last one,
-// in one walk of the piles. Cannot fail; but when the piles do not hold `count` cards in
-// all, returns false with every card gathered into the first as it was, and nothing drawn.
-// The piles must be distinct, and `count` from 0 to kShuffleFew.
+// Gathers every card of `piles` into the first of them, as pile_gather does, and writes into
+// their nodes, front first, the `count` cards of `cards` in the order that pile_shuffle gives
+// a pile holding them front first, drawing as it draws: the shuffle of cards that are not in
+// the nodes yet, such as the next deal in the nodes of the last one, in one walk of the
+// piles. Cannot fail; but when the piles do not hold `count` cards in all, returns false,
+// with the nodes gathered, as many cards written and numbers drawn as there were nodes for,
+// up to `count`. `count` must be from 0 to kShuffleFew; another count is taken as 0.
 [[nodiscard]] bool shuffle_into_piles(const Card* cards, std::int32_t count,
                                       std::initializer_list<CardPile*> piles);

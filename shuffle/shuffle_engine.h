@@ -217,34 +217,16 @@ void shuffle_into(const Card* cards, CardNode* const* nodes, int count) {
 // draws are one loop, so that the two overlap.
 template <class Bits>
 bool shuffle_into_piles(const Card* cards, int count, std::initializer_list<CardPile*> piles) {
-  assert(count >= 0 && count <= kFew && piles.size() > 0);
-  const std::uint32_t state = random_state();
-  Card overwritten[kFew];  // the cards the draws wrote over, put back if the count is wrong
+  assert(count >= 0 && count <= kFew && "shuffle_into_piles of 0 to kFew cards");
+  if (count < 0 || count > kFew) count = 0;
   std::uint64_t live = first_bits(count);
   int out = 0;
-  bool more = false;  // the piles hold more than `count` cards
-  CardPile* const first = *piles.begin();
-  CardNode* tail = first->head;  // the back of the cards gathered so far
-  for (CardPile* pile : piles) {
-    if (pile != first) {
-      tail->next = pile->head->next;
-      pile->head->next = nullptr;
-    }
-    for (CardNode* node = tail->next; node; tail = node, node = node->next) {
-      if (out == count) {
-        more = true;
-        continue;
-      }
-      overwritten[out] = node->card;
-      node->card = cards[Bits::take_bit(live, remainder_few(random_next(), count - out) + 1)];
-      ++out;
-    }
-  }
-  if (out == count && !more) return true;
-  random_seed(state);
-  CardNode* node = first->head->next;
-  for (int at = 0; at < out; ++at, node = node->next) node->card = overwritten[at];
-  return false;
+  const std::int64_t held = pile_gather(piles, [&](CardNode* node) {
+    if (out == count) return;
+    node->card = cards[Bits::take_bit(live, remainder_few(random_next(), count - out) + 1)];
+    ++out;
+  });
+  return held == count;
 }
 
 // Shuffles a pile of at most kFew cards; false, with nothing changed, for a larger pile.

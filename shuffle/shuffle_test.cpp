@@ -226,24 +226,25 @@ TEST(Shuffle, EveryBuildMatchesThePlainAlgorithmAtEverySizeThatMatters) {
   }
 }
 
-// Piles that hold another number of cards than the shuffle is given: with fewer, and with
-// more, the draws that were made are taken back.
-TEST(Shuffle, IntoPilesOfAnotherCountDrawsNothingAndKeepsEveryCard) {
+// Piles that hold another number of cards than the shuffle is given, fewer or more: false,
+// with every node gathered into the first pile in order, and no more cards written than
+// there are nodes or than it was given.
+TEST(Shuffle, IntoPilesOfAnotherCountGathersTheNodesAndSaysSo) {
   for (const ShuffleBuild& build : shuffle_builds()) {
     for (const std::int32_t count : {0, 2, 4}) {  // the piles hold 3
       SCOPED_TRACE(testing::Message() << build.name << " build, " << count << " cards");
       const Pile a = pile_of({"Club-Two", "Heart-Ace"});
       const Pile b(pile_create());
       const Pile c = pile_of({"Spade-Nine"});
-      random_seed(11);
-      const std::int32_t first_draw = random_next();
-      random_seed(11);
+      std::vector<CardNode*> nodes = nodes_of(a.get());
+      nodes.push_back(node_next(c->head));
       EXPECT_FALSE(
           build.shuffle_into_piles(kOrderedDeck.data(), count, {a.get(), b.get(), c.get()}));
-      EXPECT_EQ(random_next(), first_draw);
-      EXPECT_EQ(names_of(a.get()),
-                (std::vector<std::string>{"Club-Two", "Heart-Ace", "Spade-Nine"}));
+      EXPECT_TRUE(nodes_of(a.get()) == nodes);
       EXPECT_TRUE(pile_empty(b.get()) && pile_empty(c.get()));
+      if (count < 3) {
+        EXPECT_EQ(card_text(node_card(nodes[2])), "Spade-Nine") << "written only as far as given";
+      }
     }
   }
 }

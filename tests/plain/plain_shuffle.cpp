@@ -26,16 +26,8 @@ std::size_t pile_shuffle_table_bytes() {
 
 bool shuffle_into_piles(const Card* cards, std::int32_t count,
                         std::initializer_list<CardPile*> piles) {
-  std::vector<CardNode*> nodes;  // every node, pile after pile, linked behind the first
-  CardPile* const first = *piles.begin();
-  CardNode* tail = first->head;
-  for (CardPile* pile : piles) {
-    if (pile != first) {
-      tail->next = pile->head->next;
-      pile->head->next = nullptr;
-    }
-    for (; tail->next; tail = tail->next) nodes.push_back(tail->next);
-  }
+  std::vector<CardNode*> nodes;  // every node, pile after pile, gathered into the first
+  (void)pile_gather(piles, [&nodes](CardNode* node) { nodes.push_back(node); });
   if (static_cast<std::int32_t>(nodes.size()) != count) return false;
   const std::vector<Card> shuffled = reference_shuffle({cards, cards + count});
   for (std::int32_t at = 0; at < count; ++at)
