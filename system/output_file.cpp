@@ -3,58 +3,138 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <vector>
+
+#include "system/signals.h"
 
 namespace {
 
 // What a failed write says: the file, or standard output for "-", and the system's reason.
-std::string reason(const std::string& path, int error = errno) {
+std::string reason(const std::string& path, int error) {
   return (path == "-" ? std::string("cannot write to standard output") : "cannot write " + path) +
          ": " + std::strerror(error);
 }
 
-// The permissions a new file gets from the user's umask.
-mode_t new_file_mode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
+// Where a name leads once every link on the way is followed, as the kernel walks it.
+struct Walk {
+  int error = 0;        // why the walk failed: ELOOP, or what a folder on the way says
+  std::string path;     // absolute, without links, "." or ".."; a name that is not there yet
+  int descriptor = -1;  // the descriptor of this process that the name reaches, if it does
+};
 
-// The file that `path` names once every link on the way is followed; the path itself when
-// it is no link, or names nothing yet.
-std::string link_target(std::string path) {
-  for (int links = 0; links < 40; ++links) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
-    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) break;
-    target.resize(static_cast<std::size_t>(length));
-    path = target.front() == '/' ? target
-                                 : (std::filesystem::path(path).parent_path() / target).string();
+// Pushes the parts of `path` onto `parts`, the first last; a final slash is a ".", so that
+// it asks for a folder.
+void push_parts(const std::string& path, std::vector<std::string>& parts) {
+  std::vector<std::string> in_order;
+  for (std::size_t at = 0; at <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at) in_order.push_back(path.substr(at, slash - at));
+    at = slash + 1;
   }
-  return path;
+  if (!path.empty() && path.back() == '/') in_order.emplace_back(".");
+  parts.insert(parts.end(), in_order.rbegin(), in_order.rend());
 }
 
-// Whether `path` names the regular file that `stream` writes.
-bool is_file_of(const std::string& path, std::FILE* stream) {
-  struct stat named {};
-  struct stat open {};
-  return stat(path.c_str(), &named) == 0 && fstat(fileno(stream), &open) == 0 &&
-         S_ISREG(named.st_mode) && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+bool all_digits(const std::string& text) {
+  return !text.empty() && text.size() < 10 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The temporary files being written, for the signal handler to remove.
-constexpr int kMostTemporaries = 4;
+// Whether `folder` is this process's folder of descriptors in /proc, or one of its threads'.
+bool is_descriptor_folder(const std::string& folder) {
+  const std::string own = "/proc/" + std::to_string(getpid());
+  if (folder == own + "/fd") return true;
+  const std::string task = own + "/task/";
+  return folder.starts_with(task) && folder.ends_with("/fd") &&
+         all_digits(folder.substr(task.size(), folder.size() - task.size() - 3));
+}
+
+Walk walk(const std::string& name) {
+  Walk walked;
+  std::string done;  // walked so far, "" for the root
+  if (!name.starts_with('/')) {
+    std::string folder(256, '\0');
+    while (getcwd(folder.data(), folder.size()) == nullptr) {
+      if (errno != ERANGE) return {errno, "", -1};
+      folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    if (folder != "/") done = folder;
+  }
+  std::vector<std::string> parts;
+  push_parts(name, parts);
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string part = std::move(parts.back());
+    parts.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      done.resize(done.rfind('/') == std::string::npos ? 0 : done.rfind('/'));
+      continue;
+    }
+    if (is_descriptor_folder(done) && all_digits(part)) {
+      if (!parts.empty()) return {ENOTDIR, "", -1};
+      walked.descriptor = std::atoi(part.c_str());
+      return walked;
+    }
+    const std::string next = done + "/" + part;
+    struct stat status {};
+    if (lstat(next.c_str(), &status) != 0) {
+      if (errno != ENOENT || !parts.empty()) return {errno, "", -1};
+      done = next;  // a new file
+      break;
+    }
+    if (S_ISLNK(status.st_mode)) {
+      if (++links > 40) return {ELOOP, "", -1};
+      // A link in /proc says it is of size 0, whatever its length.
+      std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 255) + 1,
+                         '\0');
+      ssize_t length = 0;
+      while ((length = readlink(next.c_str(), target.data(), target.size())) >= 0 &&
+             static_cast<std::size_t>(length) == target.size()) {
+        target.resize(target.size() * 2);
+      }
+      if (length < 0) return {errno, "", -1};
+      target.resize(static_cast<std::size_t>(length));
+      if (target.starts_with('/')) done.clear();
+      push_parts(target, parts);
+      continue;
+    }
+    if (!S_ISDIR(status.st_mode) && !parts.empty()) return {ENOTDIR, "", -1};
+    done = next;
+  }
+  walked.path = done.empty() ? "/" : done;
+  return walked;
+}
+
+// The descriptors that outputs opened here hold, which no name given may reach: they were
+// not open when the user named them.
+std::vector<int> own_descriptors;
+
+int keep(int descriptor) {
+  if (descriptor >= 0) own_descriptors.push_back(descriptor);
+  return descriptor;
+}
+
+void release(int descriptor) {
+  if (descriptor < 0) return;
+  std::erase(own_descriptors, descriptor);
+  close(descriptor);
+}
+
+// The files that outputs made and have not yet put in place, for a signal handler to remove.
+constexpr int kMostTemporaries = 8;
 std::atomic<const char*> temporaries[kMostTemporaries];
-void (*signal_action)() = nullptr;
 
 void remember(const char* temporary) {
   for (auto& slot : temporaries) {
@@ -70,17 +150,81 @@ void forget(const char* temporary) {
   }
 }
 
-void on_signal(int signal_number) {
-  for (auto& slot : temporaries) {
-    if (const char* temporary = slot.exchange(nullptr)) unlink(temporary);
+// Makes a new file at `path` plus a suffix that no file has, mode 0666 less the umask, as
+// `>` would; `path` gets the suffix. Returns the descriptor, open for reading and writing,
+// or -1 with errno set.
+int create_unique(std::string& path) {
+  const std::string base = path;
+  std::uint64_t state = static_cast<std::uint64_t>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid());
+  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = base + ".";
+    for (int letter = 0; letter < 6; ++letter) {
+      state = state * 6364136223846793005u + 1442695040888963407u;
+      path += kLetters[(state >> 33) % (sizeof kLetters - 1)];
+    }
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
-  if (signal_action) signal_action();
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
-  raise(signal_number);
+  return -1;
 }
+
+// A file without a name, in the folder of temporary files, which goes when it is closed.
+int anonymous_file() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string name = folder && *folder ? folder : "/tmp";
+  const int descriptor = ::open(name.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor >= 0) return descriptor;
+  name += "/card-game";
+  const int named = create_unique(name);
+  if (named >= 0) unlink(name.c_str());
+  return named;
+}
+
+// Whether a file in `folder` can be renamed over by this user: a sticky folder lets only
+// the owner of the file or of the folder, or root, do it.
+bool may_replace_in(const struct stat& folder, const struct stat& file) {
+  const uid_t user = geteuid();
+  return !(folder.st_mode & S_ISVTX) || user == 0 || user == file.st_uid || user == folder.st_uid;
+}
+
+// Whether `path` is where something is mounted, as a file bound onto another is.
+bool is_mount_point(const std::string& path, const std::string& folder) {
+  struct statx file {};
+  struct statx above {};
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
+      statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &above) != 0) {
+    return false;
+  }
+  if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
+    return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  }
+  if ((file.stx_mask & above.stx_mask & STATX_MNT_ID) != 0)
+    return file.stx_mnt_id != above.stx_mnt_id;
+  return file.stx_dev_major != above.stx_dev_major || file.stx_dev_minor != above.stx_dev_minor;
+}
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The signals blocked while a file is copied over, so that none leaves it half copied.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 }  // namespace
 
@@ -89,39 +233,165 @@ OutputFile::~OutputFile() {
 }
 
 std::string OutputFile::open(const std::string& path, std::FILE* standard_output) {
+  abandon();
   path_ = path;
-  if (path == "-" || is_file_of(path, standard_output)) {
+  target_.clear();
+  standard_output_ = known_ = device_ = false;
+  // Writes to `descriptor` as it is, which is ours to close; -1 fails with errno.
+  const auto write_through = [&](int descriptor) {
+    if (keep(descriptor) < 0 || (file_ = fdopen(descriptor, "w")) == nullptr) {
+      const int error = errno;
+      release(descriptor);
+      return reason(path, error);
+    }
+    owned_ = true;
+    identify(descriptor);
+    return std::string();
+  };
+  const auto as_standard_output = [&] {
     file_ = standard_output;
     standard_output_ = true;
-    return "";
+    identify(fileno(standard_output));
+    return std::string();
+  };
+  if (path == "-") return as_standard_output();
+  const Walk walked = walk(path);
+  if (walked.error != 0) return reason(path, walked.error);
+  if (walked.descriptor >= 0) {
+    const int flags = fcntl(walked.descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY ||
+        std::find(own_descriptors.begin(), own_descriptors.end(), walked.descriptor) !=
+            own_descriptors.end()) {
+      return reason(path, EBADF);
+    }
+    if (walked.descriptor == fileno(standard_output)) return as_standard_output();
+    return write_through(fcntl(walked.descriptor, F_DUPFD_CLOEXEC, 3));
   }
-  target_ = link_target(path);
   struct stat status {};
-  const bool exists = stat(target_.c_str(), &status) == 0;
+  const bool exists = stat(walked.path.c_str(), &status) == 0;
+  if (exists && S_ISREG(status.st_mode)) {
+    struct stat standard {};
+    if (fstat(fileno(standard_output), &standard) == 0 && standard.st_dev == status.st_dev &&
+        standard.st_ino == status.st_ino) {
+      return as_standard_output();
+    }
+  }
   if (exists && !S_ISREG(status.st_mode)) {
-    file_ = std::fopen(path.c_str(), "w");
-    owned_ = file_ != nullptr;
-    return file_ ? "" : reason(path);
+    return write_through(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   }
+  target_ = walked.path;
+  if (exists) {
+    known_ = true;
+    dev_ = status.st_dev;
+    ino_ = status.st_ino;
+  }
+  std::string why = open_regular(exists ? &status : nullptr);
+  if (!why.empty()) abandon();
+  return why;
+}
+
+void OutputFile::identify(int descriptor) {
+  struct stat status {};
+  known_ = fstat(descriptor, &status) == 0;
+  dev_ = status.st_dev;
+  ino_ = status.st_ino;
+  device_ = S_ISCHR(status.st_mode);
+}
+
+// A regular file `target_`, whose status is `old`, or a new one when `old` is null.
+std::string OutputFile::open_regular(const struct stat* old) {
   // As a shell's `>` would, whatever the folder allows.
-  if (exists && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return reason(path);
-  temporary_ = target_ + ".XXXXXX";
-  const int descriptor = mkstemp(temporary_.data());
-  if (descriptor < 0) {
-    const int error = errno;
-    temporary_.clear();
-    return reason(path, error);
+  if (old && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    return reason(path_, errno);
   }
-  remember(temporary_.c_str());
-  if (fchmod(descriptor, exists ? status.st_mode & 07777 : new_file_mode()) != 0 ||
-      (file_ = fdopen(descriptor, "w")) == nullptr) {
-    const std::string why = reason(path);
-    close(descriptor);
-    abandon();
-    return why;
+  const std::string folder = folder_of(target_);
+  struct stat above {};
+  const bool beside = !old || (old->st_nlink == 1 && stat(folder.c_str(), &above) == 0 &&
+                               may_replace_in(above, *old) && !is_mount_point(target_, folder));
+  if (beside) {
+    temporary_ = target_;
+    const int descriptor = keep(create_unique(temporary_));
+    if (descriptor >= 0) {
+      remember(temporary_.c_str());
+      struct stat made {};
+      const bool kept = !old || (fstat(descriptor, &made) == 0 &&
+                                 ((made.st_uid == old->st_uid && made.st_gid == old->st_gid) ||
+                                  fchown(descriptor, old->st_uid, old->st_gid) == 0) &&
+                                 fchmod(descriptor, old->st_mode & 07777) == 0);
+      if (kept && (file_ = fdopen(descriptor, "w+")) != nullptr) {
+        owned_ = true;
+        return "";
+      }
+      release(descriptor);
+      forget(temporary_.c_str());
+      unlink(temporary_.c_str());
+    }
+    temporary_.clear();
+  }
+  // The file itself, open for writing now, so that what cannot be written is known before
+  // anything is.
+  int place = -1;
+  if (old) {
+    place = keep(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+  } else {
+    place = keep(::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (place >= 0) {
+      created_ = target_;
+      remember(created_.c_str());
+      identify(place);
+    }
+  }
+  if (place < 0) return reason(path_, errno);
+  return write_elsewhere(place);
+}
+
+std::string OutputFile::write_elsewhere(int place) {
+  place_ = place;
+  const int descriptor = keep(anonymous_file());
+  if (descriptor < 0 || (file_ = fdopen(descriptor, "w+")) == nullptr) {
+    const int error = errno;
+    release(descriptor);
+    return reason(path_, error);
   }
   owned_ = true;
   return "";
+}
+
+// Copies what was written over the target, from its start, and cuts it to that length;
+// returns 0, or the system's reason. Room for the copy is asked for first, so that a disk
+// too full, or a file size limit, leaves the target as it was.
+int OutputFile::copy_over() const {
+  const int from = fileno(file_);
+  const off_t size = lseek(from, 0, SEEK_END);
+  struct stat status {};
+  if (size < 0 || fstat(place_, &status) != 0) return errno;
+  if (size > status.st_size) {
+    rlimit most{};
+    if (getrlimit(RLIMIT_FSIZE, &most) == 0 && most.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > most.rlim_cur) {
+      return EFBIG;
+    }
+    if (fallocate(place_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+      return errno;
+    }
+  }
+  const SignalsHeld held;
+  std::vector<char> buffer(1 << 16);
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = pread(from, buffer.data(), buffer.size(), at);
+    if (got <= 0) return got < 0 ? errno : EIO;
+    for (ssize_t put = 0; put < got;) {
+      const ssize_t wrote =
+          pwrite(place_, buffer.data() + put, static_cast<std::size_t>(got - put), at + put);
+      if (wrote < 0) return errno;
+      put += wrote;
+    }
+    at += got;
+  }
+  if (ftruncate(place_, size) != 0) return errno;
+  if (fsync(place_) != 0 && errno != EINVAL) return errno;
+  return 0;
 }
 
 std::string OutputFile::write_error(int error) const {
@@ -130,58 +400,81 @@ std::string OutputFile::write_error(int error) const {
 
 std::string OutputFile::commit() {
   if (file_ == nullptr) return "";
-  std::string why;
-  if (std::fflush(file_) != 0 || std::ferror(file_)) why = reason(path_);
-  if (owned_) {
-    if (why.empty() && !temporary_.empty() && fsync(fileno(file_)) != 0) why = reason(path_);
-    if (std::fclose(file_) != 0 && why.empty()) why = reason(path_);
-  }
-  file_ = nullptr;
-  owned_ = false;
-  if (!temporary_.empty() && why.empty()) {
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      why = reason(path_);
+  int error = 0;
+  errno = 0;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) error = errno != 0 ? errno : EIO;
+  if (error == 0 && place_ >= 0) {
+    error = copy_over();
+  } else if (error == 0 && !temporary_.empty()) {
+    if (fsync(fileno(file_)) != 0) {
+      error = errno;
+    } else if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+      error = errno;
     } else {
       forget(temporary_.c_str());
       temporary_.clear();
     }
   }
-  abandon();
-  return why;
-}
-
-void OutputFile::abandon() {
-  if (owned_ && file_) std::fclose(file_);
-  if (!temporary_.empty()) {
-    forget(temporary_.c_str());
-    unlink(temporary_.c_str());
+  if (owned_) {
+    const int descriptor = fileno(file_);
+    std::erase(own_descriptors, descriptor);
+    if (std::fclose(file_) != 0 && error == 0) error = errno;
   }
   file_ = nullptr;
   owned_ = false;
-  temporary_.clear();
+  if (place_ >= 0) {
+    if (error == 0 && close(place_) != 0) error = errno;
+    std::erase(own_descriptors, place_);
+    place_ = -1;
+  }
+  if (error == 0 && !created_.empty()) {
+    forget(created_.c_str());
+    created_.clear();
+  }
+  abandon();
+  return error == 0 ? "" : reason(path_, error);
 }
 
-bool same_output_file(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  if (a == "-" || b == "-") return false;
-  std::error_code error;
-  if (std::filesystem::equivalent(a, b, error)) return true;
-  const auto canonical_a = std::filesystem::weakly_canonical(link_target(a), error);
-  if (error) return false;
-  const auto canonical_b = std::filesystem::weakly_canonical(link_target(b), error);
-  return !error && canonical_a == canonical_b;
+void OutputFile::abandon() {
+  if (owned_ && file_) {
+    std::erase(own_descriptors, fileno(file_));
+    std::fclose(file_);
+  }
+  release(place_);
+  place_ = -1;
+  for (std::string* made : {&temporary_, &created_}) {
+    if (made->empty()) continue;
+    forget(made->c_str());
+    unlink(made->c_str());
+    made->clear();
+  }
+  file_ = nullptr;
+  owned_ = false;
 }
+
+bool same_output(const OutputFile& a, const OutputFile& b) {
+  if (!a.file_ || !b.file_) return false;
+  if (a.standard_output_ && b.standard_output_) return true;
+  if (a.known_ && b.known_ && a.dev_ == b.dev_ && a.ino_ == b.ino_ && !a.device_) return true;
+  return !a.target_.empty() && a.target_ == b.target_;
+}
+
+void remove_output_temporaries() {
+  for (auto& slot : temporaries) {
+    if (const char* temporary = slot.exchange(nullptr)) unlink(temporary);
+  }
+}
+
+namespace {
+std::atomic<void (*)()> signal_action{nullptr};
+
+void on_ending_signal() {
+  remove_output_temporaries();
+  if (void (*action)() = signal_action.load()) action();
+}
+}  // namespace
 
 void remove_temporary_files_on_signals(void (*action)()) {
-  signal_action = action;
-  struct sigaction handler {};
-  handler.sa_handler = on_signal;
-  sigemptyset(&handler.sa_mask);
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-    // A signal the caller chose to ignore, as a shell does for a job in the background,
-    // stays ignored.
-    struct sigaction old {};
-    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(signal_number, &handler, nullptr);
-  }
+  signal_action.store(action);
+  end_by_signals_after(on_ending_signal);
 }

@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "programs/card-game-stats/program.h"
+#include "system/descriptors.h"
 
 int main(int argc, char** argv) {
+  open_standard_descriptors();
   return stats_main(argc, argv, stdout, stderr);
 }

@@ -7,7 +7,6 @@
 #include "cli/strategy_option.h"
 #include "game/game_memory.h"
 #include "numbers/whole_number.h"
-#include "system/output_file.h"
 
 namespace {
 
@@ -210,10 +209,6 @@ std::string check(Reading& reading) {
   }
   if (command.csv == "-" && command.json == "-") {
     return "only one of '--csv' and '--json' can be standard output";
-  }
-  if (!command.csv.empty() && !command.json.empty() &&
-      same_output_file(command.csv, command.json)) {
-    return "'--csv' and '--json' name the same file " + quoted(command.json);
   }
   return "";
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "cli/command_line.h"
 #include "game/game_memory.h"
@@ -31,14 +32,19 @@ void note(std::FILE* err, const std::string& what) {
   std::fprintf(err, "%s: %s\n", kProgram, what.c_str());
 }
 
-// Opens the outputs the command names, or says why one cannot be opened.
-std::string open_outputs(const StatsCommand& command, OutputFile& csv, OutputFile& json,
-                         std::FILE* out) {
-  if (!command.csv.empty()) {
-    if (std::string why = csv.open(command.csv, out); !why.empty()) return why;
+// Opens the outputs the command names. Returns 0, or the status of a failure it reports: 1
+// when one cannot be opened, 2 when both reach the same file or stream.
+int open_outputs(const StatsCommand& command, OutputFile& csv, OutputFile& json, std::FILE* out,
+                 std::FILE* err) {
+  for (const auto& [name, output] : {std::pair{&command.csv, &csv}, {&command.json, &json}}) {
+    if (name->empty()) continue;
+    if (const std::string why = output->open(*name, out); !why.empty()) return fail_with(err, why);
   }
-  if (!command.json.empty()) return json.open(command.json, out);
-  return "";
+  if (!same_output(csv, json)) return 0;
+  return usage_failure(err, kProgram,
+                       csv.is_standard_output()
+                           ? "only one of '--csv' and '--json' can be standard output"
+                           : "'--csv' and '--json' name the same file " + quoted(command.json));
 }
 
 // A summary as JSON for tools, and as the command shows it on standard output.
@@ -127,9 +133,7 @@ std::string read_summaries(const std::vector<std::string>& paths, Summaries& sum
 int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   OutputFile no_csv;
   OutputFile json;
-  if (const std::string why = open_outputs(command, no_csv, json, out); !why.empty()) {
-    return fail_with(err, why);
-  }
+  if (const int status = open_outputs(command, no_csv, json, out, err); status != 0) return status;
   Summaries summaries;
   if (std::string why = read_summaries(command.merged, summaries); !why.empty()) {
     return fail_with(err, why);
@@ -169,9 +173,7 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   }
   OutputFile csv;
   OutputFile json;
-  if (const std::string why = open_outputs(command, csv, json, out); !why.empty()) {
-    return fail_with(err, why);
-  }
+  if (const int status = open_outputs(command, csv, json, out, err); status != 0) return status;
 
   ProgressLine progress(err, command.seeds.size());
   const RunPlan plan{command.decks,
@@ -181,8 +183,8 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
                      command.compare_with,
                      command.seat,
                      command.tournament};
-  const RunReport played =
-      run_plan(plan, csv.file(), [&progress](std::uint64_t done) { progress.show(done); });
+  const RunReport played = run_plan(plan, progress.beside(csv.file()),
+                                    [&progress](std::uint64_t done) { progress.show(done); });
   progress.clear();
   if (played.jobs_started != 0 && played.jobs_started < jobs) {
     note(err, "only " + std::to_string(played.jobs_started) + " of " + std::to_string(jobs) +

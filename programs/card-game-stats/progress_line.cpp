@@ -1,19 +1,39 @@
 // The progress line: games done, share, rate and time left.
 #include "programs/card-game-stats/progress_line.h"
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 #include "stats/tally_text.h"
+#include "system/signals.h"
 
 namespace {
 
 constexpr char kClear[] = "\r\033[K";  // back to the start of the line, and erase it
 
-// Whether a line is drawn, for the signal handler.
-std::atomic<bool> line_shown{false};
+// For the signal handlers: the descriptor the line is drawn on, or -1 when none is; the
+// nanoseconds the program was stopped; and whether the line is to be drawn again.
+std::atomic<int> shown_on{-1};
+std::atomic<std::int64_t> stopped_for{0};
+std::atomic<bool> redraw{false};
+
+void before_stop() {
+  ProgressLine::clear_on_signal();
+}
+
+void after_stop(std::int64_t stopped) {
+  stopped_for.fetch_add(stopped);
+  redraw.store(true);
+}
+
+void on_change() {
+  redraw.store(true);
+}
 
 // Seconds as a person reads a time left: "42 s", "3 min 5 s", "2 h 7 min".
 std::string time_left(std::uint64_t seconds) {
@@ -26,43 +46,111 @@ std::string time_left(std::uint64_t seconds) {
   return std::to_string(seconds) + " s";
 }
 
+// Writes the whole of `size` bytes to `descriptor`; returns them, or -1 with errno set.
+ssize_t write_whole(int descriptor, const char* data, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t wrote = write(descriptor, data + done, size - done);
+    if (wrote < 0 && errno != EINTR) return -1;
+    if (wrote > 0) done += static_cast<std::size_t>(wrote);
+  }
+  return static_cast<ssize_t>(size);
+}
+
+struct Beside {
+  ProgressLine* line;
+  int descriptor;
+};
+
+ssize_t write_beside(void* cookie, const char* data, std::size_t size) {
+  const auto* beside = static_cast<Beside*>(cookie);
+  beside->line->clear();
+  return write_whole(beside->descriptor, data, size);
+}
+
+int close_beside(void* cookie) {
+  delete static_cast<Beside*>(cookie);
+  return 0;
+}
+
 }  // namespace
 
 ProgressLine::ProgressLine(std::FILE* err, std::uint64_t games)
     : err_(err),
       games_(games),
       terminal_(isatty(fileno(err)) == 1),
-      start_(std::chrono::steady_clock::now()) {}
+      start_(std::chrono::steady_clock::now()) {
+  if (!terminal_) return;
+  stopped_for.store(0);
+  redraw.store(false);
+  on_stop_and_resize(before_stop, after_stop, on_change);
+}
+
+ProgressLine::~ProgressLine() {
+  clear();
+  if (beside_) std::fclose(beside_);
+  if (terminal_) on_stop_and_resize(nullptr, nullptr, nullptr);
+}
 
 void ProgressLine::show(std::uint64_t done) {
   if (!terminal_) return;
   const auto now = std::chrono::steady_clock::now();
-  if (done >= games_ || (drawn_ && now - last_ < std::chrono::milliseconds(250))) return;
+  const bool again = redraw.exchange(false);
+  if (done >= games_ || (drawn_ && !again && now - last_ < std::chrono::milliseconds(250))) {
+    return;
+  }
   last_ = now;
-  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double seconds = std::chrono::duration<double>(now - start_).count() -
+                         static_cast<double>(stopped_for.load()) / 1e9;
   const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
   const std::string left =
       rate > 0 ? time_left(static_cast<std::uint64_t>(static_cast<double>(games_ - done) / rate))
                : "--";
-  std::fprintf(err_, "%s%s of %s games (%.0f%%), %s games/s, %s left", kClear,
-               grouped(done).c_str(), grouped(games_).c_str(),
-               100.0 * static_cast<double>(done) / static_cast<double>(games_),
-               grouped(static_cast<std::uint64_t>(rate)).c_str(), left.c_str());
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.0f",
+                100.0 * static_cast<double>(done) / static_cast<double>(games_));
+  std::string text = grouped(done) + " of " + grouped(games_) + " games (" + percent + "%), " +
+                     grouped(static_cast<std::uint64_t>(rate)) + " games/s, " + left + " left";
+  // One column short of the width, so that the terminal never wraps the line.
+  winsize size{};
+  if (ioctl(fileno(err_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+    text.resize(std::min<std::size_t>(text.size(), size.ws_col - 1u));
+  }
+  std::fputs(kClear, err_);
+  std::fputs(text.c_str(), err_);
   std::fflush(err_);
   drawn_ = true;
-  line_shown.store(true);
+  shown_on.store(fileno(err_));
 }
 
 void ProgressLine::clear() {
   if (!drawn_) return;
+  shown_on.store(-1);
   std::fputs(kClear, err_);
   std::fflush(err_);
   drawn_ = false;
-  line_shown.store(false);
+}
+
+std::FILE* ProgressLine::beside(std::FILE* output) {
+  struct stat line {};
+  struct stat other {};
+  if (!terminal_ || beside_ || !output || fstat(fileno(err_), &line) != 0 ||
+      fstat(fileno(output), &other) != 0 || !S_ISCHR(other.st_mode) ||
+      other.st_rdev != line.st_rdev) {
+    return output;
+  }
+  std::fflush(output);
+  auto* cookie = new Beside{this, fileno(output)};
+  beside_ = fopencookie(cookie, "w", {nullptr, write_beside, nullptr, close_beside});
+  if (!beside_) {
+    delete cookie;
+    return output;
+  }
+  std::setvbuf(beside_, nullptr, _IONBF, 0);
+  return beside_;
 }
 
 void ProgressLine::clear_on_signal() {
-  if (line_shown.load()) {
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kClear, sizeof kClear - 1);
+  if (const int descriptor = shown_on.exchange(-1); descriptor >= 0) {
+    [[maybe_unused]] const ssize_t written = write(descriptor, kClear, sizeof kClear - 1);
   }
 }

@@ -5,21 +5,28 @@
 #include <cstdint>
 #include <cstdio>
 
-// Drawn on standard error, and cleared before anything else is written there or when the
-// program ends, on every path. A signal clears it too.
+// Drawn on `err` when it is a terminal, as one line cut to the terminal's width, and cleared
+// before anything else is written to that terminal, when the program ends on any path, and
+// when a signal ends or stops it; redrawn once the program is continued or the terminal
+// resized. The time the program was stopped counts neither in the rate nor in the time left.
 class ProgressLine {
  public:
   ProgressLine(std::FILE* err, std::uint64_t games);
-  ~ProgressLine() { clear(); }
+  ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   // Draws games done and in all, the share, the rate and the time left; at most about four
-  // times a second, and never on anything but a terminal.
+  // times a second unless it must be redrawn, and never on anything but a terminal.
   void show(std::uint64_t done);
 
   // Clears the line, if it is drawn.
   void clear();
+
+  // What to write `output` through while the line is shown: when `output` is the terminal
+  // the line is drawn on, a stream without a buffer that clears the line before each write,
+  // and is closed with the line; else `output` itself.
+  std::FILE* beside(std::FILE* output);
 
   // What a signal handler calls: async-signal-safe.
   static void clear_on_signal();
@@ -31,4 +38,5 @@ class ProgressLine {
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_{};
   bool drawn_ = false;
+  std::FILE* beside_ = nullptr;  // what beside() made, or null
 };
