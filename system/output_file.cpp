@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -359,22 +358,15 @@ std::string OutputFile::write_elsewhere(int place) {
 
 // Copies what was written over the target, from its start, and cuts it to that length;
 // returns 0, or the system's reason. Room for the copy is asked for first, so that a disk
-// too full, or a file size limit, leaves the target as it was.
+// too full leaves the target as it was.
 int OutputFile::copy_over() const {
   const int from = fileno(file_);
   const off_t size = lseek(from, 0, SEEK_END);
   struct stat status {};
   if (size < 0 || fstat(place_, &status) != 0) return errno;
-  if (size > status.st_size) {
-    rlimit most{};
-    if (getrlimit(RLIMIT_FSIZE, &most) == 0 && most.rlim_cur != RLIM_INFINITY &&
-        static_cast<rlim_t>(size) > most.rlim_cur) {
-      return EFBIG;
-    }
-    if (fallocate(place_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
-        errno != ENOSYS) {
-      return errno;
-    }
+  if (size > status.st_size && fallocate(place_, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    return errno;
   }
   const SignalsHeld held;
   std::vector<char> buffer(1 << 16);

@@ -110,11 +110,16 @@ if ! sanitized "$stats" && ! emulated "$stats"; then
   done
 fi
 
-# A signal in the middle of a run that writes files: the old files stay whole, no temporary
-# file is left, and the program dies by that signal, so that the shell sees why it ended.
+# Each signal whose default action ends the program, in the middle of a run that writes
+# files: the old files stay whole, no temporary file is left, and the program dies by that
+# signal, so that the shell sees why it ended. AddressSanitizer keeps the signals of faults.
 mkdir "$tmp/signal"
 printf 'old rows\n' >"$tmp/signal/rows.csv"
-for signal in INT TERM HUP; do
+ulimit -c 0
+signals="HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU XFSZ VTALRM PROF
+  IO PWR SYS RTMIN RTMIN+5 RTMAX"
+sanitized "$stats" && signals=$(tr ' ' '\n' <<<"$signals" | grep -vxE 'BUS|FPE|SEGV')
+for signal in $signals; do
   env --default-signal="$signal" "$stats" --games 4000000000 --jobs 2 \
     --csv "$tmp/signal/rows.csv" --json "$tmp/signal/new.json" >/dev/null 2>&1 &
   pid=$!
