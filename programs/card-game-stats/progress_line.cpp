@@ -145,7 +145,7 @@ std::FILE* ProgressLine::beside(std::FILE* output) {
     delete cookie;
     return output;
   }
-  std::setvbuf(beside_, nullptr, _IONBF, 0);
+  std::setvbuf(beside_, nullptr, _IOLBF, BUFSIZ);  // as a terminal has standard output
   return beside_;
 }
 

@@ -24,7 +24,7 @@ class ProgressLine {
   void clear();
 
   // What to write `output` through while the line is shown: when `output` is the terminal
-  // the line is drawn on, a stream without a buffer that clears the line before each write,
+  // the line is drawn on, a stream buffered by lines that clears the line before each write,
   // and is closed with the line; else `output` itself.
   std::FILE* beside(std::FILE* output);
 
