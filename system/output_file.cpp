@@ -188,19 +188,18 @@ bool may_replace_in(const struct stat& folder, const struct stat& file) {
   return !(folder.st_mode & S_ISVTX) || user == 0 || user == file.st_uid || user == folder.st_uid;
 }
 
-// Whether `path` is where something is mounted, as a file bound onto another is.
+// Whether `path` is where something is mounted, as a file bound onto another is; where the
+// system cannot say, whether it is on another device than its folder.
 bool is_mount_point(const std::string& path, const std::string& folder) {
   struct statx file {};
   struct statx above {};
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &file) != 0 ||
-      statx(AT_FDCWD, folder.c_str(), 0, STATX_MNT_ID, &above) != 0) {
+  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &file) != 0 ||
+      statx(AT_FDCWD, folder.c_str(), 0, 0, &above) != 0) {
     return false;
   }
   if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
     return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   }
-  if ((file.stx_mask & above.stx_mask & STATX_MNT_ID) != 0)
-    return file.stx_mnt_id != above.stx_mnt_id;
   return file.stx_dev_major != above.stx_dev_major || file.stx_dev_minor != above.stx_dev_minor;
 }
 
