@@ -275,7 +275,7 @@ std::string OutputFile::open(const std::string& path, std::FILE* standard_output
     }
   }
   if (exists && !S_ISREG(status.st_mode)) {
-    return write_through(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    return write_through(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
   }
   target_ = walked.path;
   if (exists) {
@@ -412,7 +412,6 @@ std::string OutputFile::commit() {
     if (std::fclose(file_) != 0 && error == 0) error = errno;
   }
   file_ = nullptr;
-  owned_ = false;
   if (place_ >= 0) {
     if (error == 0 && close(place_) != 0) error = errno;
     std::erase(own_descriptors, place_);

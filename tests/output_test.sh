@@ -55,6 +55,14 @@ long=$(printf 'n%.0s' $(seq 255))
 echo old >"$long"
 run --csv "$long" --json "${long%nnnnn}.json" >/dev/null || fail "a name of 255 bytes: status $?"
 written "$long" && written "${long%nnnnn}.json" json || fail "a name of 255 bytes: not written"
+# As many links on the way as the system follows, and then one more.
+ln -s linked.csv link0
+for n in $(seq 39); do ln -s link$((n - 1)) link$n; done
+run --csv link39 >/dev/null && written linked.csv || fail "40 links followed: status $?"
+ln -s link39 link40
+run --csv link40 >/dev/null 2>err
+[ $? -eq 1 ] && grep -qx 'card-game-stats: cannot write link40: Too many levels of symbolic links' err ||
+  fail "41 links followed: $(cat err)"
 ln -s a loop-a && ln -s loop-a a && ln -s self self
 for name in a self; do
   run --csv "$name" >/dev/null 2>err
@@ -116,15 +124,18 @@ fi
 # The standard descriptors closed: opened on /dev/null, so that no file takes their place.
 run --csv closed.csv <&- >&- 2>&-
 [ $? -eq 1 ] && written closed.csv || fail "descriptors closed: status $?, or the rows differ"
-"$stats" --games 4000000000 --jobs 1 --csv held.csv <&- >&- 2>&- &
-pid=$!
-for _ in $(seq 100); do [ -e "/proc/$pid/fd/3" ] && break; sleep 0.05; done
-for descriptor in 0 1 2; do
-  [ "$(readlink /proc/$pid/fd/$descriptor)" = /dev/null ] ||
-    fail "descriptor $descriptor closed: it is $(readlink /proc/$pid/fd/$descriptor)"
-done
-kill $pid
-wait $pid
+# A sanitizer's runtime opens files of its own before the program starts.
+if ! sanitized "$stats"; then
+  "$stats" --games 4000000000 --jobs 1 --csv held.csv <&- >&- 2>&- &
+  pid=$!
+  for _ in $(seq 100); do [ -e "/proc/$pid/fd/3" ] && break; sleep 0.05; done
+  for descriptor in 0 1 2; do
+    [ "$(readlink /proc/$pid/fd/$descriptor)" = /dev/null ] ||
+      fail "descriptor $descriptor closed: it is $(readlink /proc/$pid/fd/$descriptor)"
+  done
+  kill $pid
+  wait $pid
+fi
 "$game" <&- >out 2>err
 [ $? -eq 1 ] && grep -qx 'card-game: cannot read the number of decks: Bad file descriptor' err ||
   fail "card-game with standard input closed: $(cat err)"

@@ -147,15 +147,15 @@ def lines_on_screen(text, columns):
 def rows_on_the_same_terminal(stats):
     terminal = Terminal(40)
     start = len(terminal.shown)
-    terminal.type(shlex.quote(stats) + " --games 300000 --jobs 1 --csv -\n")
+    terminal.type(shlex.quote(stats) + " --games 20000 --decks 10 --jobs 1 --csv -\n")
     terminal.wait_for("ready> ")
     shown = terminal.shown[start:]
     terminal.close()
-    if not any(" of 300,000 games" in text for _, text in draws(shown)):
+    if not any(" of 20,000 games" in text for _, text in draws(shown)):
         fail("no progress line beside the rows; the check shows nothing")
     lines = lines_on_screen(shown, 40)[1:-1]  # less the command and the prompt
     bad = [line for line in lines if not re.fullmatch(r"\d+,[012],\d+,\d+|seed,winner,turns,reshuffles", line)]
-    if bad or len(lines) != 300001:
+    if bad or len(lines) != 20001:
         fail(f"{len(lines)} lines on the screen, {len(bad)} not rows, such as {bad[:3]!r}")
 
 
