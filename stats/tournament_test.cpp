@@ -95,6 +95,7 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
     std::string text;
     const char* error;
   } cases[] = {
+      {json.substr(0, 100), "the tournament is not JSON: parse error at line 5, column 14"},
       {changed([](nlohmann::json& j) { j["tournament"][1] = "first"; }), "not each named once"},
       {changed([](nlohmann::json& j) { j["tournament"][1] = "human"; }),
        "not a list of strategies"},
