@@ -8,6 +8,7 @@
 #include "stats/tally_json.h"
 #include "stats/tally_read.h"
 #include "stats/tally_text.h"
+#include "stats/tournament_json.h"
 
 namespace {
 
@@ -27,7 +28,19 @@ std::string accepted_mismatch(const Tally& tally, const char* which) {
 
 }  // namespace
 
+// What an input that begins as a tournament must do: be refused with a reason, or read
+// back from its own JSON as itself.
+std::string tournament_mismatch(std::string_view input) {
+  std::string error;
+  const std::optional<Tournament> tournament = tournament_from_json(input, error);
+  if (!tournament) return error.empty() ? "a tournament refused without a reason" : "";
+  const std::optional<Tournament> again = tournament_from_json(tournament_json(*tournament), error);
+  if (!again || !(*again == *tournament)) return "a tournament that does not read back as itself";
+  return "";
+}
+
 std::string summary_mismatch(std::string_view input) {
+  if (begins_as_tournament(input)) return tournament_mismatch(input);
   const std::size_t split = input.find('\0');
   std::vector<Tally> accepted;
   for (const std::string_view part :

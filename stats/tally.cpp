@@ -8,11 +8,6 @@
 
 namespace {
 
-// `a + b` into `sum`; false when it would pass 2^64 - 1.
-bool add_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
-  return !__builtin_add_overflow(a, b, &sum);
-}
-
 bool seeds_hold(const std::vector<SeedRange>& seeds, std::uint32_t seed) {
   const auto after =
       std::upper_bound(seeds.begin(), seeds.end(), seed,

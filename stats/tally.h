@@ -54,6 +54,11 @@ struct Tally {
   friend bool operator==(const Tally&, const Tally&) = default;
 };
 
+// `a + b` into `sum`; false when it would pass 2^64 - 1.
+inline bool add_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
+  return !__builtin_add_overflow(a, b, &sum);
+}
+
 // Counts one deal of a comparison: whether the seat's player won under A, and under B.
 void comparison_add(bool won_a, bool won_b, Comparison& comparison);
 

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool add_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
-  return !__builtin_add_overflow(a, b, &sum);
-}
-
 // Calls `visit(seat, opponent, a, b)` for every comparison, with strategy indices, in the
 // order of Tournament::comparisons.
 template <typename Visit>

@@ -171,7 +171,26 @@ bool begins_as_tournament(std::string_view text) {
 
 std::optional<Tournament> tournament_from_json(std::string_view text, std::string& error) {
   error.clear();
-  const json document = json::parse(text.begin(), text.end(), nullptr, false);
+  json document;
+  // Nothing in a tournament is nested deeper than its comparisons' shares; deeper values are
+  // refused as they are read, before anything walks them.
+  struct TooDeep {};
+  const auto shallow = [](int depth, json::parse_event_t, json&) {
+    if (depth > 8) throw TooDeep{};
+    return true;
+  };
+  try {
+    document = json::parse(text.begin(), text.end(), shallow);
+  } catch (const TooDeep&) {
+    error = "the tournament has values nested too deep";
+    return std::nullopt;
+  } catch (const json::exception& wrong) {
+    // The library's message after its own prefix, such as "parse error at line 1, ...".
+    const std::string what = wrong.what();
+    if (begins_as_tournament(text))
+      error = "the tournament is not JSON: " + what.substr(what.find(']') + 2);
+    return std::nullopt;
+  }
   if (!document.is_object() || !document.contains("tournament")) return std::nullopt;
   const auto refuse = [&error](const std::string& why) -> std::optional<Tournament> {
     error = "the tournament " + why;

@@ -13,9 +13,10 @@
 // every comparison, with the figures worked out from the counts.
 std::string tournament_json(const Tournament& tournament);
 
-// The longest text a tournament's summary may have: room for over 15 cells as long as the
-// longest summary of one pairing, and for 64 cells of a sweep over every deal.
-inline constexpr std::uint64_t kTournamentBytes = std::uint64_t{64} << 20;
+// The longest text a tournament's summary may have, which a merge holds whole as it reads
+// it: four times a summary of one pairing at its longest, and many times a tournament of
+// seven strategies over every deal.
+inline constexpr std::uint64_t kTournamentBytes = std::uint64_t{16} << 20;
 
 // Whether `text` begins as tournament_json's text does, its first member "tournament": what
 // tells a tournament's summary from another at its first bytes.
