@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -49,19 +50,26 @@ TEST(Runner, GivesEveryJobWorkWhenGamesAreFew) {
 }
 
 TEST(Runner, ReportsProgressUpToEveryGame) {
+  // Jobs slow to start, so that there is a while with no news.
+  const ThreadStart slow_start = [](std::function<void()> job) {
+    return start_thread([job = std::move(job)] {
+      std::this_thread::sleep_for(kProgressWait / 2);
+      job();
+    });
+  };
   std::vector<std::uint64_t> reported;
   const auto start = std::chrono::steady_clock::now();
-  const RunReport run =
-      run_plan(kPlan, nullptr, [&reported](std::uint64_t done) { reported.push_back(done); });
+  const RunReport run = run_plan(
+      kPlan, nullptr, [&reported](std::uint64_t done) { reported.push_back(done); }, slow_start);
   const auto quiet_waits = (std::chrono::steady_clock::now() - start) / kProgressWait;
   ASSERT_TRUE(run.tally);
   ASSERT_FALSE(reported.empty());
   EXPECT_EQ(reported.back(), 3000u);
   EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
-  // A report when a chunk is done and when its rows could be written, once at the end, and
-  // once for each wait with no news: never in a busy loop.
-  const std::uint64_t chunks = 3000 / chunk_games(3000, 4) + 1;
-  EXPECT_LE(reported.size(), 2 * chunks + 1 + static_cast<std::uint64_t>(quiet_waits) + 1);
+  // The count again only after a wait with no news, or at the end: never in a busy loop.
+  std::size_t repeats = 0;
+  for (std::size_t at = 1; at < reported.size(); ++at) repeats += reported[at] == reported[at - 1];
+  EXPECT_LE(repeats, static_cast<std::size_t>(quiet_waits) + 1);
 }
 
 TEST(Runner, PlaysOnTheJobsThatCouldStart) {

@@ -96,8 +96,9 @@ TEST(Processors, ReadsTheMaskThatTheKernelWillGive) {
     int error;
     bool machine;  // whether the machine's processors stand in for the mask
   } cases[] = {
-      // A mask of 1024 processors takes 128 bytes.
+      // A mask of 1024 processors takes 128 bytes; the largest tried, of 65536, 8192.
       {"a kernel of more processors than the first mask holds", 256, EINVAL, false},
+      {"a kernel of as many processors as the largest mask holds", 8192, EINVAL, false},
       {"a mask that cannot be read", UINT32_MAX, EPERM, true},
   };
   for (const Case& c : cases) {
