@@ -3,6 +3,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,14 +43,33 @@ std::string not_understood(const std::string& given, const std::vector<LongOptio
 
 }  // namespace
 
+namespace {
+
+constexpr int kFirstValue = 256;  // getopt_long's value of the first long option
+
+// The index of the first argument from `from` on that getopt_long reads as an option: one
+// that starts with '-' and has more after it.
+int next_option_like(const std::vector<char*>& arguments, int from) {
+  int at = from;
+  while (arguments[static_cast<std::size_t>(at)] != nullptr &&
+         (arguments[static_cast<std::size_t>(at)][0] != '-' ||
+          arguments[static_cast<std::size_t>(at)][1] == '\0')) {
+    ++at;
+  }
+  return arguments[static_cast<std::size_t>(at)] != nullptr ? at : from;
+}
+
+}  // namespace
+
 std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
                          const OptionHandler& on_option, const OperandHandler& on_operand) {
   std::vector<option> table;
   // Each option gets a value of its own: getopt_long takes an abbreviation of several
   // options that look alike (the same value, the same argument) for the first of them.
+  // The values start past every character, so that optopt tells a short option apart.
   for (std::size_t at = 0; at < options.size(); ++at) {
     table.push_back({options[at].name, options[at].needs ? required_argument : no_argument, nullptr,
-                     static_cast<int>(at) + 1});
+                     kFirstValue + static_cast<int>(at)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
   // getopt_long moves the operands behind the options, so it works on a copy of argv.
@@ -61,9 +81,15 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
   optind = 0;  // starts afresh, so that a process may read more than one command line
   for (;;) {
     int index = -1;
+    const int from = std::max(optind, 1);
     const int found = getopt_long(argc, arguments.data(), ":", table.data(), &index);
     if (found == -1) break;
-    const std::string given = arguments[static_cast<std::size_t>(optind) - 1];
+    std::string given = arguments[static_cast<std::size_t>(optind) - 1];
+    if (found == '?' && optopt > 0 && optopt < kFirstValue) {
+      // No short option is known, so getopt_long stopped at the first letter of the next
+      // argument that looks like one, and stays on it while letters follow.
+      given = arguments[static_cast<std::size_t>(next_option_like(arguments, from))];
+    }
     if (found == ':') return missing_value(given, options);
     if (found == '?') return not_understood(given, options);
     const auto option_index = static_cast<std::size_t>(index);

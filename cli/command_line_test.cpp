@@ -50,6 +50,11 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
       {{"--debug=1"}, "option '--debug' takes no value"},
       {{"--bogus"}, "unrecognised argument '--bogus'"},
       {{"-x"}, "unrecognised argument '-x'"},
+      {{"-xyz"}, "unrecognised argument '-xyz'"},
+      {{"--decks", "10", "-jq"}, "unrecognised argument '-jq'"},
+      {{"a", "-", "b", "-jq"}, "unrecognised argument '-jq'"},
+      {{"-x", "-xy"}, "unrecognised argument '-x'"},
+      {{"--debug", "-xy", "-x"}, "unrecognised argument '-xy'"},
       {{"bad"}, "operand 'bad' refused"},
   };
   for (const Case& c : cases) {

@@ -321,3 +321,17 @@ RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress
   if (csv) std::fputs(csv_header(plan).c_str(), csv);
   return Run(plan, csv).play(progress, start);
 }
+
+std::uint64_t job_working_bytes(const RunPlan& plan, bool csv) {
+  // A job's finished chunks wait while it is at most kChunksAheadPerJob ahead of the CSV,
+  // with one more being played.
+  const std::uint64_t pairings = plan.tournament.size() * plan.tournament.size();
+  const std::uint64_t per_seed = pairings != 0 ? pairings : plan.compare_with ? 2 : 1;
+  const std::uint64_t rows =
+      csv ? (kChunksAheadPerJob + 1) * kMostChunkGames * per_seed * sizeof(GameOutcome) : 0;
+  // A node of a tally's map for each length of game it has seen, at most one a game; a
+  // tournament has a tally for each pairing besides.
+  constexpr std::uint64_t kCountBytes = 64;
+  constexpr std::uint64_t kMostCounts = 65536;
+  return rows + (1 + pairings) * std::min(plan.seeds.size(), kMostCounts) * kCountBytes;
+}

@@ -45,6 +45,11 @@ struct RunReport {
 // chunks where there are games enough, a single game when they are few, and at most 4096.
 std::uint64_t chunk_games(std::uint64_t games, unsigned jobs);
 
+// The most that one job of `plan` holds at once besides its game and its thread: the rows of
+// the chunks it played that wait for the CSV, with `csv`, and its tally. The run's total tally
+// takes as much again.
+std::uint64_t job_working_bytes(const RunPlan& plan, bool csv);
+
 // Plays the game of every seed of the plan and tallies them. With `csv`, writes a row
 // "seed,winner,turns,reshuffles" for each game there, in seed order; for a comparison,
 // "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b" for each deal; for a

@@ -15,12 +15,13 @@ bool seeds_hold(const std::vector<SeedRange>& seeds, std::uint32_t seed) {
   return after != seeds.begin() && (after - 1)->last >= seed;
 }
 
-// Whether `mean`, a quotient of doubles, lies from `low` to `high` as whole numbers: what is
-// printed of it then lies between what is printed of them.
+// Whether `mean`, a quotient of doubles, lies from `low` to `high` once its fraction is
+// dropped, which rounding past 2^53 alone can break: what is printed of it then lies
+// between what is printed of them.
 bool mean_between(double mean, std::uint64_t low, std::uint64_t high) {
   if (!(mean >= 0) || mean >= 0x1p64) return false;
   const auto whole = static_cast<std::uint64_t>(mean);
-  return whole >= low && (whole < high || (whole == high && mean == static_cast<double>(whole)));
+  return whole >= low && whole <= high;
 }
 
 }  // namespace

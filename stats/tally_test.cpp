@@ -396,6 +396,17 @@ TEST(Tally, ReadsBackTheJsonItWrites) {
   EXPECT_EQ(*read, tally);
 }
 
+TEST(Tally, ReadsSeedRangesInAnyOrderAndJoinsThoseThatTouch) {
+  const std::string json =
+      R"({"decks": 1, "seeds": [[9, 9], [5, 6], [7, 8], [2, 2]], "games": 6, "wins": [6, 0],
+          "draws": 0, "turns": {"sum": 78, "max": 13, "max_seed": 2, "counts": {"13": 6}},
+          "reshuffles": {"games": 0, "sum": 0}})";
+  std::string error;
+  const std::optional<Tally> read = tally_from_json(json, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(read->seeds, (std::vector<SeedRange>{{2, 2}, {5, 9}}));
+}
+
 TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
   const std::string good =
       R"({"decks": 2, "seeds": [[5, 6]], "games": 2, "wins": [1, 1], "draws": 0,

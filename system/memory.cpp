@@ -1,8 +1,12 @@
 // The memory limits, read from the kernel's files and the process's resource limits.
 #include "system/memory.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 
@@ -105,4 +109,24 @@ ProcessLimits process_limits() {
 
 std::uint64_t memory_available() {
   return memory_available(read_whole_file, process_limits());
+}
+
+void share_one_heap() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+std::uint64_t thread_stack_bytes() {
+  std::size_t stack = std::size_t{8} << 20;  // the usual default where none can be read
+  std::size_t guard = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#if defined(__GLIBC__)
+  pthread_attr_t defaults;
+  if (pthread_getattr_default_np(&defaults) == 0) {
+    pthread_attr_getstacksize(&defaults, &stack);
+    pthread_attr_getguardsize(&defaults, &guard);
+    pthread_attr_destroy(&defaults);
+  }
+#endif
+  return std::uint64_t{stack} + guard;
 }

@@ -36,3 +36,12 @@ std::optional<std::uint64_t> meminfo_available(std::string_view meminfo);
 
 // A field of /proc/self/status given in kB, such as VmSize, in bytes.
 std::optional<std::uint64_t> status_bytes(std::string_view status, std::string_view field);
+
+// Has every thread take its memory from the one heap, where each would otherwise reserve
+// address space for a heap of its own (64 MiB with the GNU C library): what the threads then
+// take is what they ask for. To be called before any thread starts.
+void share_one_heap();
+
+// The address space that a thread started with the default attributes takes for its stack,
+// its guard page included.
+std::uint64_t thread_stack_bytes();

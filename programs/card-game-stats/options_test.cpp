@@ -45,6 +45,7 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
        "give '--tournament' without '--player1', '--player2' or '--compare'"},
       {{"--format", "csv"}, "invalid format 'csv': it must be text or tsv"},
       {{"games"}, "unrecognised argument 'games'"},
+      {{"--games", "10", "-jq"}, "unrecognised argument '-jq'"},
       {{"--player1", "human"},
        "invalid strategy 'human': it must be one of first, last, random, longest, steer"},
       {{"--player2", "last,first"}, "invalid strategy 'last,first': it must be one strategy"},

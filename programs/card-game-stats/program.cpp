@@ -157,32 +157,36 @@ std::string games_of_decks(std::uint64_t games, std::int32_t decks) {
 }
 
 int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
-  // No more jobs than games, each job holding one game at a time; and by default no more
-  // than the memory holds.
+  // No more jobs than games, each job holding one game, its thread's stack and its tally at
+  // a time, and the run its total tally; and by default no more jobs than the memory holds.
+  RunPlan plan{command.decks,
+               command.seeds,
+               1,
+               {command.players[0], command.players[1]},
+               command.compare_with,
+               command.seat,
+               command.tournament};
   unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(
       command.jobs != 0 ? command.jobs : processors_available(), command.seeds.size()));
-  const std::uint64_t game_bytes = game_memory_bytes(command.decks);
+  share_one_heap();
+  const std::uint64_t working = job_working_bytes(plan, !command.csv.empty());
+  const std::uint64_t job_bytes = game_memory_bytes(command.decks) + thread_stack_bytes() + working;
   const std::uint64_t limit = memory_available();
-  if (command.jobs == 0 && game_bytes * jobs > limit) {
-    jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, limit / game_bytes));
+  const std::uint64_t room = limit - std::min(limit, working);
+  if (command.jobs == 0 && job_bytes * jobs > room) {
+    jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, room / job_bytes));
   }
-  if (const std::uint64_t need = game_bytes * jobs; need > limit) {
+  if (const std::uint64_t need = job_bytes * jobs + working; need > limit) {
     return fail_with(err, "not enough memory for " + games_of_decks(jobs, command.decks) +
                               " at once: they need " + std::to_string(mebibytes_up(need)) +
                               " MiB, and " + std::to_string(limit >> 20) + " MiB is the limit");
   }
+  plan.jobs = jobs;
   OutputFile csv;
   OutputFile json;
   if (const int status = open_outputs(command, csv, json, out, err); status != 0) return status;
 
   ProgressLine progress(err, command.seeds.size());
-  const RunPlan plan{command.decks,
-                     command.seeds,
-                     jobs,
-                     {command.players[0], command.players[1]},
-                     command.compare_with,
-                     command.seat,
-                     command.tournament};
   const RunReport played = run_plan(plan, progress.beside(csv.file()),
                                     [&progress](std::uint64_t done) { progress.show(done); });
   progress.clear();

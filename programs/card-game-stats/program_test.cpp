@@ -14,6 +14,9 @@
 #include <sstream>
 
 #include "cards/node_pool.h"  // for CARD_GAME_ASAN
+#include "cli/command_line.h"
+#include "game/game_memory.h"
+#include "system/memory.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
 
@@ -363,9 +366,13 @@ TEST(Stats, ShowsProgressOnATerminalAndClearsIt) {
   if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
   const RunResult run = run_stats({"--decks", "200000", "--games", "1", "--jobs", "4"});
   std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
-  const bool said = run.err.starts_with(
-      "card-game-stats: not enough memory for 1 game of 200000 decks at once: they need 165 MiB");
-  std::exit(run.status == 1 && run.out.empty() && said ? 0 : 1);
+  // The game's 165 MiB, its thread's stack, which the stack limit sets, and a count in the
+  // tally of its one game, and as much in the total.
+  const std::uint64_t need = game_memory_bytes(200000) + thread_stack_bytes() + 2 * 64;
+  const bool needs = run.err.starts_with(
+      "card-game-stats: not enough memory for 1 game of 200000 decks at once: they need " +
+      std::to_string(mebibytes_up(need)) + " MiB");
+  std::exit(run.status == 1 && run.out.empty() && needs ? 0 : 1);
 }
 
 TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {

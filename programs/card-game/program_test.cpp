@@ -160,6 +160,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {{"--player2"}, "option '--player2' needs a strategy"},
       {{"--player"}, "option '--player' is ambiguous"},
       {{"-h"}, "unrecognised argument '-h'"},
+      {{"-xyz"}, "unrecognised argument '-xyz'"},
       {{"3"}, "unrecognised argument '3'"},
       {{"--seed", "1", ""}, "unrecognised argument ''"},
   };
