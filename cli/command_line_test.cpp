@@ -49,6 +49,7 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
       {{"--json", ""}, "option '--json' needs a file"},
       {{"--debug=1"}, "option '--debug' takes no value"},
       {{"--bogus"}, "unrecognised argument '--bogus'"},
+      {{"--=x"}, "unrecognised argument '--=x'"},
       {{"-x"}, "unrecognised argument '-x'"},
       {{"-xyz"}, "unrecognised argument '-xyz'"},
       {{"--decks", "10", "-jq"}, "unrecognised argument '-jq'"},
