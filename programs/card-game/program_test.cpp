@@ -285,9 +285,22 @@ TEST(Program, SaysWhyItFailsOnItsErrorStream) {
   std::exit(run.status == 1 && run.out == kPrompt && limit_mib >= 90 && limit_mib <= 100 ? 0 : 1);
 }
 
+// The most decks are in the range, so under the same limit they are refused for their memory.
+[[noreturn]] void exit_refusing_the_most_decks_for_memory() {
+  if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
+  const RunResult run = run_card_game({}, "41297762\n");
+  std::fprintf(stderr, "status %d, stdout \"%s\", stderr \"%s\"", run.status, run.out.c_str(),
+               run.err.c_str());
+  std::exit(run.status == 1 && run.out == kPrompt &&
+                    run.err.starts_with("card-game: not enough memory for 41297762 decks: ")
+                ? 0
+                : 1);
+}
+
 TEST(ProgramDeathTest, RefusesDecksThatCannotFitBeforeBuildingThem) {
   if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   EXPECT_EXIT(exit_refusing_a_million_decks(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exit_refusing_the_most_decks_for_memory(), testing::ExitedWithCode(0), "");
 }
 
 // A stream whose third write fails and whose other writes all succeed.
