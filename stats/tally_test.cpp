@@ -147,6 +147,8 @@ TEST(Tally, WilsonIntervalsHaveTheKnownBounds) {
       {0, 20, 0.0, 0.161125},
       {20, 20, 0.838875, 1.0},
       {1, 1000000, 1.765e-7, 5.665e-6},
+      {1, 1, 0.206549, 1.0},  // a single game has an interval of its own, not all of 0 to 1
+      {0, 0, 0.0, 1.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " of " << c.games);
