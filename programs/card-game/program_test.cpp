@@ -236,6 +236,11 @@ TEST(Program, RefusesACountOutsideTheRange) {
 
 TEST(Program, SaysWhyItFailsOnItsErrorStream) {
   using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+  const auto unbuffered = [](const char* path) {
+    File file(std::fopen(path, "w"), &std::fclose);
+    if (file) std::setvbuf(file.get(), nullptr, _IONBF, 0);
+    return file;
+  };
   struct Case {
     const char* name;
     File in;
@@ -251,6 +256,10 @@ TEST(Program, SaysWhyItFailsOnItsErrorStream) {
       {"output that cannot be written", input_of("2000000\n"),
        File(std::fopen("/dev/full", "w"), &std::fclose), nullptr,
        "card-game: cannot write the game to standard output: No space left on device\n", '2'},
+      // Unbuffered, the prompt's write fails at once, and the flush after it has nothing to do.
+      {"unbuffered output that cannot be written", input_of("1\n"), unbuffered("/dev/full"),
+       nullptr, "card-game: cannot write the game to standard output: No space left on device\n",
+       '1'},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
