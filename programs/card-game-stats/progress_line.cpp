@@ -35,17 +35,6 @@ void on_change() {
   redraw.store(true);
 }
 
-// Seconds as a person reads a time left: "42 s", "3 min 5 s", "2 h 7 min".
-std::string time_left(std::uint64_t seconds) {
-  const auto two = [](std::uint64_t big, const char* big_unit, std::uint64_t small,
-                      const char* small_unit) {
-    return std::to_string(big) + " " + big_unit + " " + std::to_string(small) + " " + small_unit;
-  };
-  if (seconds >= 3600) return two(seconds / 3600, "h", seconds / 60 % 60, "min");
-  if (seconds >= 60) return two(seconds / 60, "min", seconds % 60, "s");
-  return std::to_string(seconds) + " s";
-}
-
 // Writes the whole of `size` bytes to `descriptor`; returns them, or -1 with errno set.
 ssize_t write_whole(int descriptor, const char* data, std::size_t size) {
   for (std::size_t done = 0; done < size;) {
@@ -73,6 +62,16 @@ int close_beside(void* cookie) {
 }
 
 }  // namespace
+
+std::string time_left(std::uint64_t seconds) {
+  const auto two = [](std::uint64_t big, const char* big_unit, std::uint64_t small,
+                      const char* small_unit) {
+    return std::to_string(big) + " " + big_unit + " " + std::to_string(small) + " " + small_unit;
+  };
+  if (seconds >= 3600) return two(seconds / 3600, "h", seconds / 60 % 60, "min");
+  if (seconds >= 60) return two(seconds / 60, "min", seconds % 60, "s");
+  return std::to_string(seconds) + " s";
+}
 
 ProgressLine::ProgressLine(std::FILE* err, std::uint64_t games)
     : err_(err),

@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+// Seconds as a person reads a time left: "42 s", "3 min 5 s", "2 h 7 min".
+std::string time_left(std::uint64_t seconds);
 
 // Drawn on `err` when it is a terminal, as one line cut to the terminal's width, and cleared
 // before anything else is written to that terminal, when the program ends on any path, and
