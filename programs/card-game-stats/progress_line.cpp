@@ -87,7 +87,7 @@ ProgressLine::ProgressLine(std::FILE* err, std::uint64_t games)
 ProgressLine::~ProgressLine() {
   clear();
   if (beside_) std::fclose(beside_);
-  if (terminal_) on_stop_and_resize(nullptr, nullptr, nullptr);
+  on_stop_and_resize(nullptr, nullptr, nullptr);  // only where this line set them
 }
 
 void ProgressLine::show(std::uint64_t done) {
