@@ -375,6 +375,16 @@ TEST(ProgressLine, SaysTheTimeLeftInTheLargestUnitsThatFit) {
   }
 }
 
+// The rate is the games done over the time played, and the time left the games still to
+// play at that rate.
+TEST(ProgressLine, SaysTheShareTheRateAndTheTimeLeft) {
+  EXPECT_EQ(progress_text(30000, 100000, 10),
+            "30,000 of 100,000 games (30%), 3,000 games/s, 23 s left");
+  EXPECT_EQ(progress_text(995, 1000, 1), "995 of 1,000 games (100%), 995 games/s, 0 s left");
+  EXPECT_EQ(progress_text(0, 1000, 2), "0 of 1,000 games (0%), 0 games/s, -- left");
+  EXPECT_EQ(progress_text(5, 1000, 0), "5 of 1,000 games (0%), 0 games/s, -- left");
+}
+
 // Under an address-space limit of 100 MiB beyond what is mapped now, one game of 200,000
 // decks cannot be held, whatever the jobs asked for.
 [[noreturn]] void exit_refusing_decks_that_cannot_fit() {

@@ -73,6 +73,18 @@ std::string time_left(std::uint64_t seconds) {
   return std::to_string(seconds) + " s";
 }
 
+std::string progress_text(std::uint64_t done, std::uint64_t games, double seconds) {
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  const std::string left =
+      rate > 0 ? time_left(static_cast<std::uint64_t>(static_cast<double>(games - done) / rate))
+               : "--";
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.0f",
+                100.0 * static_cast<double>(done) / static_cast<double>(games));
+  return grouped(done) + " of " + grouped(games) + " games (" + percent + "%), " +
+         grouped(static_cast<std::uint64_t>(rate)) + " games/s, " + left + " left";
+}
+
 ProgressLine::ProgressLine(std::FILE* err, std::uint64_t games)
     : err_(err),
       games_(games),
@@ -100,15 +112,7 @@ void ProgressLine::show(std::uint64_t done) {
   last_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count() -
                          static_cast<double>(stopped_for.load()) / 1e9;
-  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-  const std::string left =
-      rate > 0 ? time_left(static_cast<std::uint64_t>(static_cast<double>(games_ - done) / rate))
-               : "--";
-  char percent[16];
-  std::snprintf(percent, sizeof percent, "%.0f",
-                100.0 * static_cast<double>(done) / static_cast<double>(games_));
-  std::string text = grouped(done) + " of " + grouped(games_) + " games (" + percent + "%), " +
-                     grouped(static_cast<std::uint64_t>(rate)) + " games/s, " + left + " left";
+  std::string text = progress_text(done, games_, seconds);
   // One column short of the width, so that the terminal never wraps the line.
   winsize size{};
   if (ioctl(fileno(err_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {

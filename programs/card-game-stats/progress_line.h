@@ -9,6 +9,10 @@
 // Seconds as a person reads a time left: "42 s", "3 min 5 s", "2 h 7 min".
 std::string time_left(std::uint64_t seconds);
 
+// The line's text, uncut: `done` of `games` played in `seconds`, the time stopped left out;
+// with no rate yet, the time left is "--".
+std::string progress_text(std::uint64_t done, std::uint64_t games, double seconds);
+
 // Drawn on `err` when it is a terminal, as one line cut to the terminal's width, and cleared
 // before anything else is written to that terminal, when the program ends on any path, and
 // when a signal ends or stops it; redrawn once the program is continued or the terminal
