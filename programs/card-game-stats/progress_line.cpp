@@ -141,7 +141,6 @@ std::FILE* ProgressLine::beside(std::FILE* output) {
       other.st_rdev != line.st_rdev) {
     return output;
   }
-  std::fflush(output);
   auto* cookie = new Beside{this, fileno(output)};
   beside_ = fopencookie(cookie, "w", {nullptr, write_beside, nullptr, close_beside});
   if (!beside_) {

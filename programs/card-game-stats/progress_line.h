@@ -33,7 +33,8 @@ class ProgressLine {
 
   // What to write `output` through while the line is shown: when `output` is the terminal
   // the line is drawn on, a stream buffered by lines that clears the line before each write,
-  // and is closed with the line; else `output` itself.
+  // and is closed with the line; else `output` itself. Call it before anything is written
+  // to `output`.
   std::FILE* beside(std::FILE* output);
 
   // What a signal handler calls: async-signal-safe.
