@@ -158,4 +158,15 @@ for file in kept.json kept-link.csv; do  # one renamed over, one copied over
 done
 [ "$(ls | grep -c '\.......$')" -eq 0 ] || fail "temporary files left: $(ls)"
 
+# A signal ignored when the program starts stays ignored.
+env --ignore-signal=USR1 "$stats" --games 4000000000 --jobs 1 --csv ignoring.csv >/dev/null &
+pid=$!
+for _ in $(seq 400); do ls | grep -q '^ignoring\.csv\.' && break; sleep 0.05; done
+kill -USR1 $pid
+sleep 0.5
+kill -0 $pid 2>/dev/null || fail "a SIGUSR1 ignored at the start ended the program"
+kill $pid
+wait $pid
+[ ! -e ignoring.csv ] || fail "SIGTERM after an ignored SIGUSR1 left ignoring.csv"
+
 finish "every output target is written as the shell would, or left as it was"

@@ -35,17 +35,6 @@ void on_change() {
   redraw.store(true);
 }
 
-// Seconds as a person reads a time left: "42 s", "3 min 5 s", "2 h 7 min".
-std::string time_left(std::uint64_t seconds) {
-  const auto two = [](std::uint64_t big, const char* big_unit, std::uint64_t small,
-                      const char* small_unit) {
-    return std::to_string(big) + " " + big_unit + " " + std::to_string(small) + " " + small_unit;
-  };
-  if (seconds >= 3600) return two(seconds / 3600, "h", seconds / 60 % 60, "min");
-  if (seconds >= 60) return two(seconds / 60, "min", seconds % 60, "s");
-  return std::to_string(seconds) + " s";
-}
-
 // Writes the whole of `size` bytes to `descriptor`; returns them, or -1 with errno set.
 ssize_t write_whole(int descriptor, const char* data, std::size_t size) {
   for (std::size_t done = 0; done < size;) {
@@ -74,6 +63,28 @@ int close_beside(void* cookie) {
 
 }  // namespace
 
+std::string time_left(std::uint64_t seconds) {
+  const auto two = [](std::uint64_t big, const char* big_unit, std::uint64_t small,
+                      const char* small_unit) {
+    return std::to_string(big) + " " + big_unit + " " + std::to_string(small) + " " + small_unit;
+  };
+  if (seconds >= 3600) return two(seconds / 3600, "h", seconds / 60 % 60, "min");
+  if (seconds >= 60) return two(seconds / 60, "min", seconds % 60, "s");
+  return std::to_string(seconds) + " s";
+}
+
+std::string progress_text(std::uint64_t done, std::uint64_t games, double seconds) {
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  const std::string left =
+      rate > 0 ? time_left(static_cast<std::uint64_t>(static_cast<double>(games - done) / rate))
+               : "--";
+  char percent[16];
+  std::snprintf(percent, sizeof percent, "%.0f",
+                100.0 * static_cast<double>(done) / static_cast<double>(games));
+  return grouped(done) + " of " + grouped(games) + " games (" + percent + "%), " +
+         grouped(static_cast<std::uint64_t>(rate)) + " games/s, " + left + " left";
+}
+
 ProgressLine::ProgressLine(std::FILE* err, std::uint64_t games)
     : err_(err),
       games_(games),
@@ -88,7 +99,7 @@ ProgressLine::ProgressLine(std::FILE* err, std::uint64_t games)
 ProgressLine::~ProgressLine() {
   clear();
   if (beside_) std::fclose(beside_);
-  if (terminal_) on_stop_and_resize(nullptr, nullptr, nullptr);
+  on_stop_and_resize(nullptr, nullptr, nullptr);  // only where this line set them
 }
 
 void ProgressLine::show(std::uint64_t done) {
@@ -101,15 +112,7 @@ void ProgressLine::show(std::uint64_t done) {
   last_ = now;
   const double seconds = std::chrono::duration<double>(now - start_).count() -
                          static_cast<double>(stopped_for.load()) / 1e9;
-  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-  const std::string left =
-      rate > 0 ? time_left(static_cast<std::uint64_t>(static_cast<double>(games_ - done) / rate))
-               : "--";
-  char percent[16];
-  std::snprintf(percent, sizeof percent, "%.0f",
-                100.0 * static_cast<double>(done) / static_cast<double>(games_));
-  std::string text = grouped(done) + " of " + grouped(games_) + " games (" + percent + "%), " +
-                     grouped(static_cast<std::uint64_t>(rate)) + " games/s, " + left + " left";
+  std::string text = progress_text(done, games_, seconds);
   // One column short of the width, so that the terminal never wraps the line.
   winsize size{};
   if (ioctl(fileno(err_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
@@ -138,7 +141,6 @@ std::FILE* ProgressLine::beside(std::FILE* output) {
       other.st_rdev != line.st_rdev) {
     return output;
   }
-  std::fflush(output);
   auto* cookie = new Beside{this, fileno(output)};
   beside_ = fopencookie(cookie, "w", {nullptr, write_beside, nullptr, close_beside});
   if (!beside_) {

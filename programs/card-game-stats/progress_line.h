@@ -4,6 +4,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+// Seconds as a person reads a time left: "42 s", "3 min 5 s", "2 h 7 min".
+std::string time_left(std::uint64_t seconds);
+
+// The line's text, uncut: `done` of `games` played in `seconds`, the time stopped left out;
+// with no rate yet, the time left is "--".
+std::string progress_text(std::uint64_t done, std::uint64_t games, double seconds);
 
 // Drawn on `err` when it is a terminal, as one line cut to the terminal's width, and cleared
 // before anything else is written to that terminal, when the program ends on any path, and
@@ -25,7 +33,8 @@ class ProgressLine {
 
   // What to write `output` through while the line is shown: when `output` is the terminal
   // the line is drawn on, a stream buffered by lines that clears the line before each write,
-  // and is closed with the line; else `output` itself.
+  // and is closed with the line; else `output` itself. Call it before anything is written
+  // to `output`.
   std::FILE* beside(std::FILE* output);
 
   // What a signal handler calls: async-signal-safe.
