@@ -252,6 +252,8 @@ int game_copy(const Game& game, Game& copy) {
 }
 
 GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out) {
+  assert(decks >= 1 && "game_deal of no deck");
+  if (decks < 1) return GameStatus::over;  // no card to deal: the piles stay as they are
   if (pile_build_decks(decks, game.stock) != 0 || pile_shuffle(game.stock) != 0) {
     return GameStatus::out_of_memory;
   }

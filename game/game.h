@@ -78,8 +78,8 @@ void game_release(Game& game);
 
 // Builds `decks` decks into the stock, shuffles it, deals kHandSize cards to each player
 // in turn, turns the next card onto the played pile and prints "Top card is " with it.
-// `decks` must be at least 1. Returns playing, or out_of_memory. Here and below, a null
-// `out` plays the same game without printing it.
+// `decks` must be at least 1; for fewer it deals nothing and returns over. Returns playing,
+// or out_of_memory. Here and below, a null `out` plays the same game without printing it.
 [[nodiscard]] GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out);
 
 // The hand of player 1 or 2; any other player's is Player 2's.

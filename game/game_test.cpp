@@ -273,6 +273,11 @@ TEST(GameDeathTest, CallsOutsideTheContractHaveDefinedResults) {
       {"the hand of player 0",
        [](LaidOut& table) { return names_of(game_hand(0, table.game)).at(0); }, "Heart-Queen",
        "other than 1 or 2"},
+      {"a deal of no deck",
+       [](LaidOut& table) {
+         return std::to_string(static_cast<int>(game_deal(0, table.game, nullptr)));
+       },
+       "1", "of no deck"},
       {"a strategy asked on a hand without a match",
        [](LaidOut& table) {
          PlayerRule rule;

@@ -249,4 +249,21 @@ TEST(Shuffle, IntoPilesOfAnotherCountGathersTheNodesAndSaysSo) {
   }
 }
 
+// More cards than the shuffle into piles takes: a debug build stops; a release build takes
+// the count as 0, so it writes no card, and says the piles hold another count.
+TEST(ShuffleDeathTest, IntoPilesOfTooManyCardsWritesNone) {
+  std::vector<Card> cards(kShuffleFew + 1, Card{1, 1});
+  for (const ShuffleBuild& build : shuffle_builds()) {
+    SCOPED_TRACE(build.name);
+    const Pile pile = pile_of({"Club-Two", "Heart-Ace"});
+#ifdef NDEBUG
+    EXPECT_FALSE(build.shuffle_into_piles(cards.data(), kShuffleFew + 1, {pile.get()}));
+    EXPECT_EQ(names_of(pile.get()), (std::vector<std::string>{"Club-Two", "Heart-Ace"}));
+#else
+    EXPECT_DEATH((void)build.shuffle_into_piles(cards.data(), kShuffleFew + 1, {pile.get()}),
+                 "0 to kFew cards");
+#endif
+  }
+}
+
 }  // namespace
