@@ -136,6 +136,8 @@ TEST(CardPile, MovesCardsByRelinkingTheirNodes) {
   pile_move_all_after(node_next(target->head), source.get());  // all but Club-Seven
   EXPECT_EQ(names_of(target.get()), (Names{"Club-Seven"}));
   EXPECT_EQ(names_of(source.get()), (Names{"Diamond-Ten", "Spade-King", "Heart-Four"}));
+  node_move_after(source->head, node_next(node_next(source->head)));  // behind Spade-King
+  EXPECT_EQ(names_of(source.get()), (Names{"Spade-King", "Diamond-Ten", "Heart-Four"}));
 }
 
 // Gathering keeps every node, pile after pile, and visits each in the order it ends up in.
