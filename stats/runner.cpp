@@ -329,9 +329,10 @@ std::uint64_t job_working_bytes(const RunPlan& plan, bool csv) {
   const std::uint64_t per_seed = pairings != 0 ? pairings : plan.compare_with ? 2 : 1;
   const std::uint64_t rows =
       csv ? (kChunksAheadPerJob + 1) * kMostChunkGames * per_seed * sizeof(GameOutcome) : 0;
-  // A node of a tally's map for each length of game it has seen, at most one a game; a
-  // tournament has a tally for each pairing besides.
+  // A node of a tally's map for each length of game it has seen: a few hundred lengths
+  // in a million games, at one deck or at a hundred, and this allows for ten times the
+  // longest of them. A tournament has a tally for each pairing besides.
   constexpr std::uint64_t kCountBytes = 64;
-  constexpr std::uint64_t kMostCounts = 65536;
+  constexpr std::uint64_t kMostCounts = 4096;
   return rows + (1 + pairings) * std::min(plan.seeds.size(), kMostCounts) * kCountBytes;
 }
