@@ -89,23 +89,34 @@ std::int64_t allocations_before_the_games() {
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 TEST(RunnerMemory, EndsTheRunWithNoTallyWhereverAJobRunsOutOfMemory) {
-  const RunPlan plan{2, SeedRange{1, 40}, 1};
-  for (const bool rows : {false, true}) {
-    SCOPED_TRACE(rows ? "with rows" : "without rows");
-    const File csv(rows ? std::tmpfile() : nullptr, &std::fclose);
-    const RunReport whole = run_plan(plan, csv.get(), nullptr);
-    ASSERT_TRUE(whole.tally);
+  const RunPlan games{2, SeedRange{1, 40}, 1};
+  RunPlan tournament{2, SeedRange{1, 20}, 1};
+  tournament.tournament = {Strategy::first, Strategy::last};
+  struct Case {
+    const char* name;
+    const RunPlan& plan;
+    bool rows;
+  } cases[] = {{"games", games, false},
+               {"games with rows", games, true},
+               {"a tournament", tournament, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const File csv(c.rows ? std::tmpfile() : nullptr, &std::fclose);
+    const RunReport whole = run_plan(c.plan, csv.get(), nullptr);
+    ASSERT_TRUE(whole.tally || whole.tournament) << whole.error;
     for (std::int64_t n = 1;; ++n) {
       SCOPED_TRACE(testing::Message() << "failing from allocation " << n);
       ASSERT_LT(n, 100000) << "the job never stops allocating";
       std::int64_t made = 0;
-      const RunReport run = run_plan(plan, csv.get(), nullptr, failing_jobs(n, false, false, made));
+      const RunReport run =
+          run_plan(c.plan, csv.get(), nullptr, failing_jobs(n, false, false, made));
       if (made < n) {
-        ASSERT_TRUE(run.tally) << run.error;
-        EXPECT_EQ(*run.tally, *whole.tally);
+        EXPECT_EQ(run.error, "");
+        EXPECT_EQ(run.tally, whole.tally);
+        EXPECT_EQ(run.tournament, whole.tournament);
         break;
       }
-      EXPECT_FALSE(run.tally) << "a tally short of the games that could not be played";
+      EXPECT_FALSE(run.tally || run.tournament) << "figures short of the games not played";
       EXPECT_TRUE(run.error.starts_with("out of memory")) << run.error;
     }
   }
