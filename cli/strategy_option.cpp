@@ -2,6 +2,7 @@
 #include "cli/strategy_option.h"
 
 #include "cli/command_line.h"
+#include "numbers/whole_number.h"
 
 namespace {
 
@@ -50,4 +51,43 @@ std::string read_strategies(std::string_view value, std::vector<Strategy>& named
     if (name.size() == rest.size()) return "";
     rest.remove_prefix(name.size() + 1);
   }
+}
+
+std::string read_table(std::string_view value, Table& table) {
+  if (value == "open" || value == "closed") {
+    table = value == "open" ? Table::open : Table::closed;
+    return "";
+  }
+  return "invalid table " + quoted(value) + ": it must be open or closed";
+}
+
+std::string read_effort(std::string_view value, std::int32_t& effort) {
+  const auto number = whole_number(value, kMostEffort);
+  if (!number || *number == 0) {
+    return "invalid effort " + quoted(value) + ": it must be from 1 to " +
+           std::to_string(kMostEffort);
+  }
+  effort = static_cast<std::int32_t>(*number);
+  return "";
+}
+
+std::string read_search_budget(std::string_view value, std::int64_t& budget) {
+  constexpr std::uint64_t kMost = std::uint64_t{1} << 62;
+  const auto number = whole_number(value, kMost);
+  if (!number || *number == 0) {
+    return "invalid search budget " + quoted(value) + ": it must be from 1 to " +
+           std::to_string(kMost);
+  }
+  budget = static_cast<std::int64_t>(*number);
+  return "";
+}
+
+std::string settings_help(std::size_t column) {
+  return help_line("--table T", "what each player sees of the other hand: open or closed", column) +
+         help_line("--effort N",
+                   "the sampler's samples for each matching card (default " +
+                       std::to_string(kDefaultEffort) + ")",
+                   column) +
+         help_line("--search-budget N", "the positions perfect may search at one turn", column) +
+         help_line("", "(default " + std::to_string(kDefaultSearchBudget) + ")", column);
 }

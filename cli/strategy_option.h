@@ -2,6 +2,7 @@
 // --compare): how they are read, listed in --help, and refused.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,3 +23,18 @@ std::string read_strategy(std::string_view name, Humans humans, Strategy& strate
 // Reads the strategies named in `value`, separated by commas, onto the end of `named`;
 // returns "", or what is wrong with the first name that is none (no human here).
 std::string read_strategies(std::string_view value, std::vector<Strategy>& named);
+
+// Reads --table's value, "open" or "closed"; returns "", or what is wrong.
+std::string read_table(std::string_view value, Table& table);
+
+// Reads --effort's value, the sampler's samples for each matching card, from 1 to
+// kMostEffort; returns "", or what is wrong.
+inline constexpr std::int32_t kMostEffort = 1000000;
+std::string read_effort(std::string_view value, std::int32_t& effort);
+
+// Reads --search-budget's value, from 1 to 2^62; returns "", or what is wrong.
+std::string read_search_budget(std::string_view value, std::int64_t& budget);
+
+// The help's lines for --table, --effort and --search-budget, their text `column` places
+// after the indent.
+std::string settings_help(std::size_t column);

@@ -12,9 +12,11 @@ TEST(StrategyOption, ReadsANameAndAHumanOnlyWhereAllowed) {
   EXPECT_EQ(read_strategy("human", Humans::allowed, strategy), "");
   EXPECT_EQ(strategy, Strategy::person);
   EXPECT_EQ(read_strategy("human", Humans::excluded, strategy),
-            "invalid strategy 'human': it must be one of first, last, random, longest, steer");
+            "invalid strategy 'human': it must be one of first, last, random, longest, steer, "
+            "sampler, perfect");
   EXPECT_EQ(read_strategy("", Humans::allowed, strategy),
-            "invalid strategy '': it must be one of first, last, random, longest, steer, human");
+            "invalid strategy '': it must be one of first, last, random, longest, steer, sampler, "
+            "perfect, human");
   EXPECT_EQ(strategy, Strategy::person) << "a refused name changes nothing";
 }
 
@@ -24,11 +26,13 @@ TEST(StrategyOption, ReadsNamesBetweenCommasUpToTheFirstWrongOne) {
   EXPECT_EQ(named, (std::vector<Strategy>{Strategy::last, Strategy::first, Strategy::random}));
   named.clear();
   EXPECT_EQ(read_strategies("last,,first", named),
-            "invalid strategy '': it must be one of first, last, random, longest, steer");
+            "invalid strategy '': it must be one of first, last, random, longest, steer, sampler, "
+            "perfect");
   EXPECT_EQ(named, std::vector<Strategy>{Strategy::last});
   named.clear();
   EXPECT_EQ(read_strategies("first,", named),
-            "invalid strategy '': it must be one of first, last, random, longest, steer");
+            "invalid strategy '': it must be one of first, last, random, longest, steer, sampler, "
+            "perfect");
 }
 
 TEST(StrategyOption, ListsEveryStrategyAndAHumanOnlyWhereAllowed) {

@@ -90,7 +90,10 @@ struct PileHeads {
     return match == std::default_sentinel ? nullptr : match.before();
   }
   MatchWalk match(hand, game.top);
-  if (match == std::default_sentinel) return nullptr;
+  if (match == std::default_sentinel) {
+    strategy_watch(player, rule, game);
+    return nullptr;
+  }
   const std::int32_t chosen = strategy_choose(player, rule, game);
   for (std::int32_t at = 1; at < chosen && match != std::default_sentinel; ++at) ++match;
   if (chosen < 1 || match == std::default_sentinel) {
@@ -148,6 +151,7 @@ struct PileHeads {
   }
   ++game.turns;
   if (node_next(heads.hands[player - 1]) == nullptr) return GameStatus::over;
+  if (game.turns >= game.turn_limit) return GameStatus::over;
   if (node_next(heads.stock) == nullptr) {
     if (node_next(node_next(heads.played)) == nullptr) return GameStatus::over;
     if (reshuffle(game, out) != 0) return GameStatus::out_of_memory;
@@ -211,6 +215,7 @@ int game_create(Game& game) {
   game.hand2 = pile_create();
   game.top = Card{};
   game.turns = game.reshuffles = 0;
+  game.turn_limit = std::numeric_limits<std::int64_t>::max();
   if (game.stock && game.played && game.hand1 && game.hand2) return 0;
   game_release(game);
   return 1;
@@ -220,6 +225,7 @@ void game_clear(Game& game) {
   for (CardPile* pile : {game.stock, game.played, game.hand1, game.hand2}) pile_clear(pile);
   game.top = Card{};
   game.turns = game.reshuffles = 0;
+  game.turn_limit = std::numeric_limits<std::int64_t>::max();
 }
 
 void game_release(Game& game) {
@@ -246,6 +252,7 @@ int game_copy(const Game& game, Game& copy) {
   copy.top = game.top;
   copy.turns = game.turns;
   copy.reshuffles = game.reshuffles;
+  copy.turn_limit = game.turn_limit;
   copy.rules[0] = game.rules[0];
   copy.rules[1] = game.rules[1];
   return 0;
@@ -258,6 +265,7 @@ GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out) {
     return GameStatus::out_of_memory;
   }
   deal_from_stock(game, out);
+  game.turn_limit = game_turn_bound(decks);
   return GameStatus::playing;
 }
 
@@ -286,6 +294,22 @@ GameStatus game_play(Game& game, std::FILE* out) {
   return play<false>(game, out, false);
 }
 
+GameStatus game_play_told(Game& game, const TurnTeller& tell) {
+  if (pile_empty(game.hand1) || pile_empty(game.hand2)) return GameStatus::over;
+  for (int player = 1;; player = 3 - player) {
+    // A card played moves its node onto the played pile's front; a card taken, onto the
+    // hand's, and a re-shuffle leaves the top card's node where it is.
+    const CardNode* top = node_next(game.played->head);
+    const std::int64_t reshuffles = game.reshuffles;
+    const GameStatus status = game_turn(player, game, nullptr);
+    if (status == GameStatus::stopped || status == GameStatus::out_of_memory) return status;
+    const bool played = node_next(game.played->head) != top;
+    const Card card = played ? game.top : node_card(node_next(game_hand(player, game)->head));
+    tell(TurnDone{player, played, card, game.reshuffles != reshuffles}, game);
+    if (status == GameStatus::over) return status;
+  }
+}
+
 int game_winner(const Game& game) {
   if (pile_empty(game.hand1)) return 1;
   if (pile_empty(game.hand2)) return 2;
@@ -298,6 +322,7 @@ GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game
   for (const int player : {1, 2}) player_rule_seed(seed, player, game.rules[player - 1]);
   if (decks == 1 && shuffle_one_deck_again(game)) {
     deal_from_stock(game, nullptr);
+    game.turn_limit = game_turn_bound(1);
   } else {
     random_seed(seed);  // the generator as the deal found it
     game_clear(game);
@@ -312,6 +337,7 @@ GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game
   } else {
     status = rules_first ? play<false>(game, nullptr, true) : play<false>(game, nullptr, false);
   }
-  outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles};
+  outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles,
+                        game.rules[0].cutoffs + game.rules[1].cutoffs};
   return status;
 }

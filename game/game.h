@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "cards/card_pile.h"
@@ -28,14 +29,18 @@ struct Game {
   Card top;                     // the card to match; always the front card of `played`
   std::int64_t turns = 0;       // turns played so far
   std::int64_t reshuffles = 0;  // times the played cards went back into the stock
-  PlayerRule rules[2] = {};     // how Player 1 and Player 2 choose among matching cards
+  // A game that no one has won by this many turns is a draw: players who choose can make
+  // a game go on. game_deal sets it to game_turn_bound.
+  std::int64_t turn_limit = std::numeric_limits<std::int64_t>::max();
+  PlayerRule rules[2] = {};  // how Player 1 and Player 2 choose among matching cards
 };
 
 // What a game came to.
 struct GameOutcome {
-  int winner;               // 1 or 2, or 0 for a draw
-  std::int64_t turns;       // turns played, by both players
-  std::int64_t reshuffles;  // times the played cards went back into the stock
+  int winner;                       // 1 or 2, or 0 for a draw
+  std::int64_t turns;               // turns played, by both players
+  std::int64_t reshuffles;          // times the played cards went back into the stock
+  std::int64_t search_cutoffs = 0;  // the perfect player's turns whose search ran out
 
   friend bool operator==(const GameOutcome&, const GameOutcome&) = default;
 };
@@ -44,26 +49,29 @@ struct GameOutcome {
 // the programs turn into messages and exit statuses.
 enum class GameStatus : std::uint8_t {
   playing,        // the game goes on: the next player moves
-  over,           // a hand is empty, or the stock is empty with nothing left to shuffle back
+  over,           // a hand is empty, the stock is empty with nothing left to shuffle back,
+                  // or the game has reached its turn limit
   out_of_memory,  // memory ran out; the piles are valid but the game cannot go on
   stopped,        // a person stopped the game
 };
 
 // A bound on the turns of a game of `decks` decks, at least 1, that no game on the rule
 // comes near: over millions of deals of 1, 2, 3 and 13 decks, with every strategy, the
-// longest game took 805 turns, and the longest hardly grows with the decks. A debug build
-// stops a game that passes it, which only a fault in the rules can do.
+// longest game took 805 turns, and the longest hardly grows with the decks. A dealt game
+// that reaches it is a draw, since players who choose can make a game go on (see
+// Game::turn_limit); a debug build stops a game that passes it, which only a fault in the
+// rules can do.
 inline constexpr std::int64_t game_turn_bound(std::int32_t decks) {
   constexpr std::int64_t kTurnsPerDeck = 10'000;
   return kTurnsPerDeck * (decks < 1 ? 1 : decks);
 }
 
-// Creates the four empty piles, leaving the players' rules as they are. Returns 0, or 1
-// with every pile released when memory runs out.
+// Creates the four empty piles, with no turn limit, leaving the players' rules as they are. Returns
+// 0, or 1 with every pile released when memory runs out.
 [[nodiscard]] int game_create(Game& game);
 
-// Empties the piles, releasing every card, and sets the counts back to 0: the game is as
-// game_create left it.
+// Empties the piles, releasing every card, sets the counts back to 0 and lifts the turn
+// limit: the game is as game_create left it.
 void game_clear(Game& game);
 
 // Releases the piles and every card in them; the game is left with null piles.
@@ -77,9 +85,10 @@ void game_release(Game& game);
 [[nodiscard]] int game_copy(const Game& game, Game& copy);
 
 // Builds `decks` decks into the stock, shuffles it, deals kHandSize cards to each player
-// in turn, turns the next card onto the played pile and prints "Top card is " with it.
-// `decks` must be at least 1; for fewer it deals nothing and returns over. Returns playing,
-// or out_of_memory. Here and below, a null `out` plays the same game without printing it.
+// in turn, turns the next card onto the played pile and prints "Top card is " with it, and
+// sets the game's turn limit to game_turn_bound(decks). `decks` must be at least 1; for
+// fewer it deals nothing and returns over. Returns playing, or out_of_memory. Here and
+// below, a null `out` plays the same game without printing it.
 [[nodiscard]] GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out);
 
 // The hand of player 1 or 2; any other player's is Player 2's.
@@ -89,6 +98,20 @@ CardPile* game_hand(int player, const Game& game);
 // the result. Returns over, or with no result printed, out_of_memory or stopped. A debug
 // build stops, with a message, a game that passes game_turn_bound of its cards' decks.
 [[nodiscard]] GameStatus game_play(Game& game, std::FILE* out);
+
+// What one turn did, for a program that tells the game its own way: the card played, or
+// the card taken, and whether the played cards went back into the stock after it.
+struct TurnDone {
+  int player;       // 1 or 2
+  bool played;      // a card played; else a card taken
+  Card card;        // the card played or taken
+  bool reshuffled;  // the played cards under the top went back into the stock
+};
+using TurnTeller = std::function<void(const TurnDone& turn, const Game& game)>;
+
+// Plays turns from the given state, Player 1 first, as game_play does without printing,
+// and gives each turn to `tell` once it is done. Returns over, out_of_memory or stopped.
+[[nodiscard]] GameStatus game_play_told(Game& game, const TurnTeller& tell);
 
 // Who won a game that is over: 1 or 2 for the player whose hand is empty, else 0 for a draw.
 int game_winner(const Game& game);

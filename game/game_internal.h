@@ -15,8 +15,8 @@
 [[nodiscard]] GameStatus player_turn(int player, Game& game, std::FILE* out);
 
 // A turn followed by its after-turn test: the game is over when the player's hand is
-// empty, or when the stock is empty with only the top card played; an empty stock is
-// otherwise refilled from the played cards under the top card, and shuffled. Counts the
-// turn and any re-shuffle in `game`. Returns playing, over, out_of_memory or stopped. A
-// debug build stops a game that passes game_turn_bound of its cards' decks.
+// empty, when the stock is empty with only the top card played, or at the turn limit; an
+// empty stock is otherwise refilled from the played cards under the top card, and shuffled.
+// Counts the turn and any re-shuffle in `game`. Returns playing, over, out_of_memory or
+// stopped. A debug build stops a game that passes game_turn_bound of its cards' decks.
 [[nodiscard]] GameStatus game_turn(int player, Game& game, std::FILE* out);

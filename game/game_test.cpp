@@ -13,26 +13,12 @@
 #include "game/hand_counts.h"
 #include "shuffle/shuffle.h"
 #include "tests/support/first_twenty.h"
+#include "tests/support/laid_out.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
-using CardList = std::vector<std::string_view>;
-
-// A game laid out by hand; the top card is the played pile's front card.
-struct LaidOut {
-  LaidOut(const CardList& stock_cards, const CardList& played_cards, const CardList& hand1_cards,
-          const CardList& hand2_cards)
-      : stock(pile_of(stock_cards)),
-        played(pile_of(played_cards)),
-        hand1(pile_of(hand1_cards)),
-        hand2(pile_of(hand2_cards)),
-        game{stock.get(), played.get(), hand1.get(), hand2.get(), pile_peek(1, played.get())} {}
-
-  Pile stock, played, hand1, hand2;
-  Game game;
-};
 
 TEST(PlayerTurn, PlaysTheFirstMatchOrTakesACard) {
   struct Case {

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "game/game.h"
+#include "game/perfect.h"
+#include "game/sampler.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ const std::vector<StrategyInfo>& strategy_list() {
        "plays the matching card of the suit it holds most of, to keep matching"},
       {Strategy::steer, "steer",
        "plays a rank match that turns the top card to a suit it holds more of"},
+      {Strategy::sampler, "sampler",
+       "plays the match that wins most over samples of what it cannot see"},
+      {Strategy::perfect, "perfect",
+       "plays a match that wins, seeing the whole deal: a yardstick, not a player"},
   };
   return list;
 }
@@ -58,6 +64,23 @@ const char* strategy_name(Strategy strategy) {
 void player_rule_seed(std::uint32_t deal_seed, int player, PlayerRule& rule) {
   rule.random_state = (std::uint64_t{deal_seed} << 1 | static_cast<std::uint64_t>(player - 1)) *
                       0xD1B54A32D192ED03u;
+  rule.cutoffs = 0;
+  rule.forced = 0;
+  rule.seen = SamplerMemory{};
+}
+
+void player_settings_apply(const PlayerSettings& settings, PlayerRule& rule) {
+  rule.table = settings.table;
+  rule.effort = settings.effort;
+  rule.search_budget = settings.search_budget;
+}
+
+std::uint64_t rule_random(PlayerRule& rule) {
+  return splitmix(rule.random_state);
+}
+
+void strategy_watch(int player, PlayerRule& rule, const Game& game) {
+  if (rule.strategy == Strategy::sampler) sampler_watch(player, rule, game);
 }
 
 std::int32_t strategy_choose(int player, PlayerRule& rule, const Game& game) {
@@ -99,6 +122,10 @@ std::int32_t strategy_choose(int player, PlayerRule& rule, const Game& game) {
       }
       return best == 0 ? 1 : best;
     }
+    case Strategy::sampler:
+      return sampler_choose(player, rule, game);
+    case Strategy::perfect:
+      return perfect_choose(player, rule, game);
     case Strategy::person:
       return rule.chooser ? rule.chooser(player, hand, top, matches) : 0;
   }

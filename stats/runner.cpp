@@ -91,6 +91,7 @@ class Run {
     tally.decks = plan_.decks;
     tally.players[0] = plan_.players[0];
     tally.players[1] = plan_.players[1];
+    tally.table = plan_.settings.table;
     if (plan_.compare_with) {
       tally.compare = Comparison{plan_.players[plan_.compare_seat - 1], *plan_.compare_with};
       tally.compare->seat = plan_.compare_seat;
@@ -108,6 +109,7 @@ class Run {
     Tally tally = empty_tally();
     Tournament tournament;
     Game game{};
+    for (PlayerRule& rule : game.rules) player_settings_apply(plan_.settings, rule);
     try {
       if (!plan_.tournament.empty()) tournament = tournament_of(plan_.tournament, plan_.decks);
       if (game_create(game) != 0) {

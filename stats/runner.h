@@ -24,6 +24,7 @@ struct RunPlan {
   // When it holds strategies, plays each deal once for every pairing of them instead, and
   // the players above are left aside.
   std::vector<Strategy> tournament = {};
+  PlayerSettings settings{};  // the table, the sampler's effort and the search's budget
 };
 
 // Told now and then, on the calling thread, how many games are done; last with all of them.

@@ -99,6 +99,13 @@ void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally) {
   ++tally.turn_counts[turns];
   if (outcome.reshuffles > 0) ++tally.reshuffled_games;
   tally.reshuffles += static_cast<std::uint64_t>(outcome.reshuffles);
+  tally.search_cutoffs += static_cast<std::uint64_t>(outcome.search_cutoffs);
+}
+
+bool tally_has_search(const Tally& tally) {
+  const auto searches = [](Strategy strategy) { return strategy == Strategy::perfect; };
+  return searches(tally.players[0]) || searches(tally.players[1]) ||
+         (tally.compare && searches(tally.compare->b));
 }
 
 bool seeds_add(SeedRange range, std::vector<SeedRange>& seeds) {
@@ -166,7 +173,8 @@ std::string add_figures(const Tally& from, Tally& into) {
               add_checked(sum.draws, from.draws, sum.draws) &&
               add_checked(sum.turn_sum, from.turn_sum, sum.turn_sum) &&
               add_checked(sum.reshuffled_games, from.reshuffled_games, sum.reshuffled_games) &&
-              add_checked(sum.reshuffles, from.reshuffles, sum.reshuffles);
+              add_checked(sum.reshuffles, from.reshuffles, sum.reshuffles) &&
+              add_checked(sum.search_cutoffs, from.search_cutoffs, sum.search_cutoffs);
   for (const auto& [turns, games] : from.turn_counts) {
     fits = fits && add_checked(sum.turn_counts[turns], games, sum.turn_counts[turns]);
   }
@@ -206,6 +214,7 @@ std::string decks_differ(const Tally& a, const Tally& b) {
                      a.compare->seat != b.compare->seat))) {
     return "the tallies compare other strategies";
   }
+  if (a.table != b.table) return "the tallies are of an open and of a closed table";
   return "";
 }
 
@@ -242,6 +251,7 @@ std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::str
   total.decks = tallies.front().decks;
   total.players[0] = tallies.front().players[0];
   total.players[1] = tallies.front().players[1];
+  total.table = tallies.front().table;
   if (tallies.front().compare)
     total.compare = Comparison{tallies.front().compare->a, tallies.front().compare->b};
   if (tallies.front().compare) total.compare->seat = tallies.front().compare->seat;

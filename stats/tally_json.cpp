@@ -70,6 +70,9 @@ std::string tally_json(const Tally& tally, bool name_players) {
     text +=
         ",\n  \"players\": [" + quoted(tally.players[0]) + ", " + quoted(tally.players[1]) + "]";
   }
+  // So are the open table and a search that no player makes.
+  if (tally.table == Table::closed) text += ",\n  \"table\": \"closed\"";
+  if (tally_has_search(tally)) text += ",\n  \"search_cutoffs\": " + number(tally.search_cutoffs);
   if (const auto& pairs = tally.compare) {
     text += ",\n  \"compare\": {\"a\": " + quoted(pairs->a) + ", \"b\": " + quoted(pairs->b) +
             ", \"seat\": " + std::to_string(pairs->seat) + ", \"both\": " + number(pairs->both) +

@@ -40,6 +40,8 @@ constexpr Field kTallyFields[] = {
     part("players", Part::players, false),
     part("compare", Part::compare, false),
     part("shares", Part::shares, false),
+    {"table", Holds::table, Part::tally, nullptr, 0, 0, 0, false},
+    {"search_cutoffs", Holds::whole, Part::tally, &Figures::search_cutoffs, 0, kAny, 0, false},
 };
 constexpr Field kTurnFields[] = {
     whole("sum", &Figures::sum),
@@ -141,6 +143,8 @@ std::string expected(const Field& field) {
       return "a strategy";
     case Holds::figure:
       return "a number";
+    case Holds::table:
+      return "open or closed";
     case Holds::part:
       return is_object(field.part) ? "an object" : "an array";
   }
@@ -236,6 +240,10 @@ std::string SummaryLayout::add(Scalar kind, std::uint64_t value, const std::stri
         return kind == Scalar::text && strategies_[field->strategy] ? "" : wrong();
       case Holds::figure:
         return kind == Scalar::whole || kind == Scalar::real ? "" : wrong();
+      case Holds::table:
+        if (kind != Scalar::text || (text != "open" && text != "closed")) return wrong();
+        table_ = text == "closed" ? Table::closed : Table::open;
+        return "";
       case Holds::part:
         return wrong();
     }
@@ -333,6 +341,8 @@ Tally SummaryLayout::tally() const {
   tally.turn_counts = counts_;
   tally.reshuffled_games = figures_.reshuffled;
   tally.reshuffles = figures_.reshuffles;
+  tally.table = table_;
+  tally.search_cutoffs = figures_.search_cutoffs;
   if (compares_) {
     tally.compare = Comparison{*strategies_[2],           *strategies_[3], figures_.both,
                                figures_.a_only,           figures_.b_only, figures_.neither,

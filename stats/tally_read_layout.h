@@ -33,12 +33,13 @@ struct Figures {
   std::uint64_t decks, games, draws, wins[2];
   std::uint64_t sum, max, max_seed, reshuffled, reshuffles;
   std::uint64_t both, a_only, b_only, neither, seat;
+  std::uint64_t search_cutoffs;
 };
 
 // What an object's member holds.
 struct Field {
   const char* name;
-  enum class Holds { whole, strategy, figure, part } holds;
+  enum class Holds { whole, strategy, figure, part, table } holds;
   Part part;                       // of Holds::part, what it opens
   std::uint64_t Figures::*number;  // of Holds::whole, where it goes
   std::uint64_t min, max;          // of Holds::whole, its range
@@ -81,6 +82,7 @@ class SummaryLayout {
   Figures figures_{};
   std::optional<Strategy> strategies_[4];  // the two players, then the comparison's a and b
   bool compares_ = false;
+  Table table_ = Table::open;
   std::vector<SeedRange> seeds_;
   SeedRange range_{0, 0};  // the seed range being read
   std::map<std::uint64_t, std::uint64_t> counts_;

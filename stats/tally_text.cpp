@@ -163,9 +163,11 @@ std::string tally_summary(const Tally& tally) {
   std::string text = format("%s game%s of %" PRId32 " deck%s, seeds %s\n",
                             grouped(tally.games).c_str(), tally.games == 1 ? "" : "s", tally.decks,
                             tally.decks == 1 ? "" : "s", seeds_text(tally.seeds).c_str());
-  if (tally.players[0] != Strategy::first || tally.players[1] != Strategy::first) {
-    text += format("Player 1 plays %s, Player 2 plays %s\n", strategy_name(tally.players[0]),
-                   strategy_name(tally.players[1]));
+  if (tally.players[0] != Strategy::first || tally.players[1] != Strategy::first ||
+      tally.table == Table::closed) {
+    text += format("Player 1 plays %s, Player 2 plays %s%s\n", strategy_name(tally.players[0]),
+                   strategy_name(tally.players[1]),
+                   tally.table == Table::closed ? ", at a closed table" : "");
   }
   text += repeats_line(tally.seeds) + "\n";
   if (tally.games == 0) return text;
@@ -188,6 +190,10 @@ std::string tally_summary(const Tally& tally) {
                  grouped(tally.reshuffled_games).c_str(),
                  100.0 * tally_share(tally.reshuffled_games, tally.games),
                  grouped(tally.reshuffles).c_str(), tally.reshuffles == 1 ? "" : "s");
+  if (tally_has_search(tally)) {
+    text += format("Searches that ran out of budget: %s turn%s\n\n",
+                   grouped(tally.search_cutoffs).c_str(), tally.search_cutoffs == 1 ? "" : "s");
+  }
   text += length_histogram(tally);
   if (tally.compare)
     text.append("\n").append(

@@ -157,6 +157,18 @@ std::string read_format(std::string_view value, Reading& reading) {
   return "";
 }
 
+std::string read_table_option(std::string_view value, Reading& reading) {
+  return read_table(value, reading.command.settings.table);
+}
+
+std::string read_effort_option(std::string_view value, Reading& reading) {
+  return read_effort(value, reading.command.settings.effort);
+}
+
+std::string read_budget_option(std::string_view value, Reading& reading) {
+  return read_search_budget(value, reading.command.settings.search_budget);
+}
+
 struct StatsOption {
   LongOption option;
   ReadOption read;
@@ -177,6 +189,9 @@ const StatsOption kOptions[] = {
     {{"seat", "a seat"}, read_seat},
     {{"tournament", "strategies"}, read_tournament},
     {{"format", "a format"}, read_format, false},
+    {{"table", "open or closed"}, read_table_option},
+    {{"effort", "a number"}, read_effort_option},
+    {{"search-budget", "a number"}, read_budget_option},
     {{"merge", nullptr}, read_merge, false},
     {{"help", nullptr, true}, read_help},
     {{"version", nullptr, true}, read_version},
@@ -278,7 +293,8 @@ std::string stats_usage() {
          "                      play each deal once for every pairing of the strategies,\n"
          "                      each in each seat, and compare them in each seat\n"
          "  --format F          the summary on standard output as text or tsv, tab-separated\n"
-         "                      values (default text)\n"
+         "                      values (default text)\n" +
+         settings_help(20) +
          "  --merge FILE...     add up the JSON summaries of disjoint seed ranges\n"
          "  --help              print this help and exit\n"
          "  --version           print the version and exit\n"

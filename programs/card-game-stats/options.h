@@ -21,6 +21,7 @@ struct StatsCommand {
   Strategy players[2] = {Strategy::first, Strategy::first};
   std::optional<Strategy> compare_with;  // with --compare A,B: B, and players[seat - 1] is A
   int seat = 1;                          // the seat that --compare varies
+  PlayerSettings settings;               // --table, --effort, --search-budget
   std::vector<Strategy> tournament;      // with --tournament: two or more, each once
   enum class Format { text, tsv } format = Format::text;  // of the summary on standard output
   std::string csv;                                        // empty: none; "-": standard output

@@ -165,7 +165,8 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
                {command.players[0], command.players[1]},
                command.compare_with,
                command.seat,
-               command.tournament};
+               command.tournament,
+               command.settings};
   unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(
       command.jobs != 0 ? command.jobs : processors_available(), command.seeds.size()));
   share_one_heap();

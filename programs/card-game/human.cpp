@@ -53,6 +53,67 @@ void skip_rest_of_line(std::FILE* in) {
   }
 }
 
+namespace {
+
+void print_hand(const CardPile* hand, std::FILE* out) {
+  const char* separator = "";
+  for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
+    std::fputs(separator, out);
+    print_card(node_card(node), out);
+    separator = ", ";
+  }
+}
+
+std::int32_t pile_size(const CardPile* pile) {
+  std::int32_t size = 0;
+  for (const CardNode* node = node_next(pile->head); node; node = node_next(node)) ++size;
+  return size;
+}
+
+// Numbers the matching cards of the hand and asks which to play, until the answer is one
+// of them: returns its number, or 0 with the reason in `stopped` when `in` ends or fails.
+std::int32_t ask_for_card(std::FILE* in, std::FILE* out, const CardPile* hand, Card top,
+                          std::int32_t matching, std::string& stopped) {
+  std::fputs("\nYou can play:", out);
+  std::int32_t number = 0;
+  for (const Card card : pile_matches(hand, top)) {
+    std::fprintf(out, " %d) ", ++number);
+    print_card(card, out);
+  }
+  std::fputs("\n", out);
+  for (;;) {
+    std::fprintf(out, "Which card do you play? [1-%d, Enter for 1] ", matching);
+    std::fflush(out);
+    errno = 0;
+    std::string answer;
+    const Read read = read_line(in, answer);
+    // A person's Enter ends the line on a terminal; piped answers leave it to us.
+    if (isatty(fileno(in)) != 1) std::fputs("\n", out);
+    if (read == Read::ended || read == Read::endless) {
+      stopped = read == Read::endless
+                    ? "no answer: a line of more than " + std::to_string(kLongestLine) + " bytes"
+                : std::ferror(in) ? std::string("cannot read the answer: ") + std::strerror(errno)
+                                  : "no answer: the input ended";
+      return 0;
+    }
+    if (read == Read::too_long) {
+      std::fprintf(out,
+                   "That answer is longer than %zu characters: answer a number from 1 to %d.\n",
+                   kLongestAnswer, matching);
+      continue;
+    }
+    if (answer.empty()) return 1;
+    if (const auto chosen = whole_number(answer, static_cast<std::uint64_t>(matching));
+        chosen && *chosen >= 1) {
+      return static_cast<std::int32_t>(*chosen);
+    }
+    std::fprintf(out, "'%s' is not one of the cards: answer a number from 1 to %d.\n",
+                 answer.c_str(), matching);
+  }
+}
+
+}  // namespace
+
 Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::string& stopped) {
   return [in, out, &game, &stopped](int player, const CardPile* hand, Card top,
                                     std::int32_t matching) -> std::int32_t {
@@ -61,47 +122,65 @@ Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::stri
     std::fprintf(out, "Player %d, the top card is ", player);
     print_card(top, out);
     std::fputs(". Your hand: ", out);
-    const char* separator = "";
-    for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
-      std::fputs(separator, out);
-      print_card(node_card(node), out);
-      separator = ", ";
-    }
-    std::fputs("\nYou can play:", out);
-    std::int32_t number = 0;
-    for (const Card card : pile_matches(hand, top)) {
-      std::fprintf(out, " %d) ", ++number);
-      print_card(card, out);
-    }
-    std::fputs("\n", out);
-    for (;;) {
-      std::fprintf(out, "Which card do you play? [1-%d, Enter for 1] ", matching);
-      std::fflush(out);
-      errno = 0;
-      std::string answer;
-      const Read read = read_line(in, answer);
-      // A person's Enter ends the line on a terminal; piped answers leave it to us.
-      if (isatty(fileno(in)) != 1) std::fputs("\n", out);
-      if (read == Read::ended || read == Read::endless) {
-        stopped = read == Read::endless
-                      ? "no answer: a line of more than " + std::to_string(kLongestLine) + " bytes"
-                  : std::ferror(in) ? std::string("cannot read the answer: ") + std::strerror(errno)
-                                    : "no answer: the input ended";
-        return 0;
-      }
-      if (read == Read::too_long) {
-        std::fprintf(out,
-                     "That answer is longer than %zu characters: answer a number from 1 to %d.\n",
-                     kLongestAnswer, matching);
-        continue;
-      }
-      if (answer.empty()) return 1;
-      if (const auto chosen = whole_number(answer, static_cast<std::uint64_t>(matching));
-          chosen && *chosen >= 1) {
-        return static_cast<std::int32_t>(*chosen);
-      }
-      std::fprintf(out, "'%s' is not one of the cards: answer a number from 1 to %d.\n",
-                   answer.c_str(), matching);
-    }
+    print_hand(hand, out);
+    return ask_for_card(in, out, hand, top, matching, stopped);
   };
+}
+
+Chooser closed_table_chooser(std::FILE* in, std::FILE* out, const Game& game,
+                             std::string& stopped) {
+  return [in, out, &game, &stopped](int player, const CardPile* hand, Card top,
+                                    std::int32_t matching) -> std::int32_t {
+    if (matching == 1) {
+      std::fputs("Your only match: ", out);
+      for (const Card card : pile_matches(hand, top)) print_card(card, out);
+      std::fputs("\n", out);
+      return 1;
+    }
+    std::fputs("\nThe top card is ", out);
+    print_card(top, out);
+    std::fprintf(out,
+                 ". The stock holds %d; Player %d holds %d.\nYour hand: ", pile_size(game.stock),
+                 3 - player, pile_size(game_hand(3 - player, game)));
+    print_hand(hand, out);
+    return ask_for_card(in, out, hand, top, matching, stopped);
+  };
+}
+
+GameStatus play_at_closed_table(Game& game, std::FILE* out) {
+  const int person = game.rules[0].strategy == Strategy::person ? 1 : 2;
+  std::fputs("\nTop card is ", out);
+  print_card(game.top, out);
+  std::fputs("\nYour hand: ", out);
+  print_hand(game_hand(person, game), out);
+  std::fputs("\n", out);
+  const GameStatus status =
+      game_play_told(game, [out, person](const TurnDone& turn, const Game& now) {
+        const CardPile* hand = game_hand(turn.player, now);
+        if (turn.player == person) {
+          std::fputs(turn.played ? "You play " : "You take ", out);
+          print_card(turn.card, out);
+          if (!turn.played) {
+            std::fputs("\nYour hand: ", out);
+            print_hand(hand, out);
+          }
+        } else if (turn.played) {
+          std::fprintf(out, "Player %d plays ", turn.player);
+          print_card(turn.card, out);
+        } else {
+          std::fprintf(out, "Player %d takes a card and holds %d", turn.player, pile_size(hand));
+        }
+        std::fputs("\n", out);
+        if (turn.reshuffled) std::fputs("The played cards are shuffled back into the stock\n", out);
+      });
+  if (status != GameStatus::over) return status;
+  const int winner = game_winner(game);
+  if (winner == person) {
+    std::fputs("\nYou won\n\n", out);
+  } else if (winner != 0) {
+    std::fprintf(out, "\nPlayer %d won\n\n", winner);
+  } else {
+    std::fputs("\nThe game is a draw\n\n", out);
+  }
+  return status;
 }

@@ -18,3 +18,13 @@ Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::stri
 // Reads what is left of the line the deck count was typed on, so that the first answer is
 // read from the next line.
 void skip_rest_of_line(std::FILE* in);
+
+// The chooser of a person at a closed table: with one match it plays it and says so; with
+// more, it shows the top card, the stock's count, the other hand's count and the hand, and
+// asks as human_chooser asks.
+Chooser closed_table_chooser(std::FILE* in, std::FILE* out, const Game& game, std::string& stopped);
+
+// Plays the dealt game at a closed table for the person among its players, telling each
+// turn in the person's terms: the person's own cards, the other player's plays and counts,
+// each re-shuffle, and the result. Returns as game_play does.
+GameStatus play_at_closed_table(Game& game, std::FILE* out);

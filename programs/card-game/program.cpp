@@ -24,7 +24,8 @@ constexpr std::uint32_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
 
 std::string usage() {
   std::string text = std::string("Usage: ") + kProgram +
-                     " [--seed N] [--player1 S] [--player2 S]\n"
+                     " [--seed N] [--player1 S] [--player2 S] [--table T]\n"
+                     "                 [--effort N] [--search-budget N]\n"
                      "       " +
                      kProgram +
                      " --help | --version\n"
@@ -36,7 +37,8 @@ std::string usage() {
                      std::to_string(kMostSeed) + ", instead of " + std::to_string(kSeed) +
                      "\n"
                      "  --player1 S   how Player 1 chooses among matching cards (default first)\n"
-                     "  --player2 S   how Player 2 chooses (default first)\n"
+                     "  --player2 S   how Player 2 chooses (default first)\n" +
+                     settings_help(14) +
                      "  --help        print this help and exit\n"
                      "  --version     print the version and exit\n"
                      "\nS is one of:\n";
@@ -54,7 +56,7 @@ std::string cannot_write() {
 // Everything from the prompt to the result; returns the exit status. A failure to write
 // `out` is left for the caller to find, unless it stops the game at the prompt.
 int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const Players& players,
-        Game& game) {
+        const GameCommand& command, Game& game) {
   constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
   std::string stopped;  // why a human's game ended early
   bool human = false;
@@ -62,9 +64,16 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
     PlayerRule& rule = game.rules[player - 1];
     rule.strategy = players[static_cast<std::size_t>(player - 1)];
     player_rule_seed(seed, player, rule);
+    player_settings_apply(command.settings, rule);
+    human = human || rule.strategy == Strategy::person;
+  }
+  // A person plays at a closed table unless told otherwise.
+  const bool closed = command.table_given ? command.settings.table == Table::closed : human;
+  for (PlayerRule& rule : game.rules) {
+    rule.table = closed ? Table::closed : Table::open;
     if (rule.strategy == Strategy::person) {
-      rule.chooser = human_chooser(in, out, game, stopped);
-      human = true;
+      rule.chooser = closed ? closed_table_chooser(in, out, game, stopped)
+                            : human_chooser(in, out, game, stopped);
     }
   }
   if (game_create(game) != 0) return fail_with(err, kOutOfMemory);
@@ -89,8 +98,14 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
                               std::to_string(limit >> 20) + " MiB is the limit");
   }
   if (human) skip_rest_of_line(in);
-  GameStatus status = game_deal(static_cast<std::int32_t>(decks), game, out);
-  if (status == GameStatus::playing) status = game_play(game, out);
+  GameStatus status = GameStatus::over;
+  if (closed && human) {
+    status = game_deal(static_cast<std::int32_t>(decks), game, nullptr);
+    if (status == GameStatus::playing) status = play_at_closed_table(game, out);
+  } else {
+    status = game_deal(static_cast<std::int32_t>(decks), game, out);
+    if (status == GameStatus::playing) status = game_play(game, out);
+  }
   switch (status) {
     case GameStatus::over:
       return EXIT_SUCCESS;
@@ -129,6 +144,19 @@ std::string read_player(std::string_view value, GameCommand& command) {
   return read_strategy(value, Humans::allowed, command.players[kPlayer]);
 }
 
+std::string read_table_option(std::string_view value, GameCommand& command) {
+  command.table_given = true;
+  return read_table(value, command.settings.table);
+}
+
+std::string read_effort_option(std::string_view value, GameCommand& command) {
+  return read_effort(value, command.settings.effort);
+}
+
+std::string read_budget_option(std::string_view value, GameCommand& command) {
+  return read_search_budget(value, command.settings.search_budget);
+}
+
 struct GameOption {
   LongOption option;
   ReadOption read;
@@ -136,8 +164,13 @@ struct GameOption {
 
 // The options, in the order getopt_long is given them.
 constexpr GameOption kOptions[] = {
-    {{"seed", "a number"}, read_seed},           {{"player1", "a strategy"}, read_player<0>},
-    {{"player2", "a strategy"}, read_player<1>}, {{"help", nullptr, true}, read_help},
+    {{"seed", "a number"}, read_seed},
+    {{"player1", "a strategy"}, read_player<0>},
+    {{"player2", "a strategy"}, read_player<1>},
+    {{"table", "open or closed"}, read_table_option},
+    {{"effort", "a number"}, read_effort_option},
+    {{"search-budget", "a number"}, read_budget_option},
+    {{"help", nullptr, true}, read_help},
     {{"version", nullptr, true}, read_version},
 };
 
@@ -159,10 +192,10 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
 }
 
 int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
-              const Players& players) {
+              const Players& players, const GameCommand& command) {
   random_seed(seed);
   Game game{};
-  const int status = run(in, out, err, seed, players, game);
+  const int status = run(in, out, err, seed, players, command, game);
   game_release(game);
   if (status != EXIT_SUCCESS) return status;
   if (std::fflush(out) != 0) return fail_with(err, cannot_write());
@@ -184,5 +217,5 @@ int card_game_main(int argc, const char* const* argv, std::FILE* in, std::FILE* 
     case GameCommand::Action::play:
       break;
   }
-  return game_main(in, out, err, command.seed, command.players);
+  return game_main(in, out, err, command.seed, command.players, command);
 }

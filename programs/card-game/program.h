@@ -20,6 +20,8 @@ struct GameCommand {
   Action action = Action::play;
   std::uint32_t seed = kSeed;  // the generator's seed, for play
   Players players{};           // how Player 1 and Player 2 choose; person for a human
+  PlayerSettings settings{};   // --table, --effort and --search-budget
+  bool table_given = false;    // --table was given; else a person plays at a closed table
   std::string error;           // what is wrong, naming the argument, for usage_error
 };
 
@@ -27,12 +29,12 @@ struct GameCommand {
 // `--player1 S` and `--player2 S`, `--help` and `--version`, as getopt_long reads them.
 GameCommand parse_game_command(int argc, const char* const* argv);
 
-// Prompts on `out`, reads the deck count from `in`, plays the game from `seed` and returns
-// the exit status. A human player is asked on `out` and answers on `in`. Its own
-// diagnostics go to `err`, one line each: memory that does not suffice or runs out, a
-// failure to read `in` or to write `out`, and a human's input that ends.
+// Prompts on `out`, reads the deck count from `in`, plays the game from `seed` with the
+// settings of `command` and returns the exit status. A human player is asked on `out` and answers
+// on `in`. Its own diagnostics go to `err`, one line each: memory that does not suffice or runs
+// out, a failure to read `in` or to write `out`, and a human's input that ends.
 int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed = kSeed,
-              const Players& players = {});
+              const Players& players = {}, const GameCommand& command = {});
 
 // The whole of card-game: acts on its arguments and returns the exit status, 2 for a
 // usage error.

@@ -34,7 +34,8 @@ TEST(CommandLine, PlaysTheGameOfTheSeedItIsGiven) {
 TEST(CommandLine, PrintsHelpAndVersion) {
   const RunResult help = run_card_game({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: card-game [--seed N] [--player1 S] [--player2 S]\n"))
+  EXPECT_TRUE(
+      help.out.starts_with("Usage: card-game [--seed N] [--player1 S] [--player2 S] [--table T]\n"))
       << help.out;
   EXPECT_NE(help.out.find("--version"), std::string::npos);
   EXPECT_EQ(help.err, "");
@@ -79,21 +80,22 @@ TEST(Human, EnterEveryTimePlaysTheGameOfTheRule) {
   const std::string enters(200, '\n');
   for (const char* seat : {"--player1", "--player2"}) {
     SCOPED_TRACE(seat);
-    const RunResult run = run_card_game({seat, "human"}, "1\n" + enters);
+    const RunResult run = run_card_game({seat, "human", "--table=open"}, "1\n" + enters);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Which card do you play? [1-3, Enter for 1] \n"), std::string::npos);
     EXPECT_EQ(without_questions(run.out), read_test_data("one_deck.txt"));
   }
-  const RunResult both = run_card_game({"--player1=human", "--player2=human", "--seed=5"},
-                                       "1\n" + std::string(400, '\n'));
+  const RunResult both =
+      run_card_game({"--player1=human", "--player2=human", "--seed=5", "--table=open"},
+                    "1\n" + std::string(400, '\n'));
   EXPECT_EQ(both.status, 0) << both.err;
   EXPECT_EQ(without_questions(both.out), run_card_game({"--seed=5"}).out);
 }
 
 TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
   // The first question of the one-deck game offers three cards.
-  const RunResult run =
-      run_card_game({"--player1", "human"}, "1\nx\n4\n0\n3\n" + std::string(200, '\n'));
+  const RunResult run = run_card_game({"--player1", "human", "--table", "open"},
+                                      "1\nx\n4\n0\n3\n" + std::string(200, '\n'));
   EXPECT_EQ(run.status, 0) << run.err;
   for (const char* answer : {"'x'", "'4'", "'0'"}) {
     EXPECT_NE(run.out.find(std::string(answer) +
@@ -120,6 +122,19 @@ TEST(Human, RefusesALongAnswerUnshownAndTakesANulForNothingTyped) {
   out.erase(at, refusal.size());
   EXPECT_EQ(out.find(long_answer.substr(0, 20)), std::string::npos) << "it is not shown";
   EXPECT_EQ(without_questions(out), read_test_data("one_deck.txt"));
+}
+
+TEST(Human, AtAClosedTableSeesOnlyWhatAPlayerSees) {
+  // The closed table is a person's default. Seed 89's game against the sampler, with a
+  // re-shuffle, the person answering Enter to every question.
+  const RunResult run =
+      run_card_game({"--player1", "human", "--player2", "sampler", "--seed", "89"},
+                    "1\n" + std::string(400, '\n'));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, read_test_data("closed_table.txt"));
+  // The other hand's cards are never named; a game of two strategies is printed as before.
+  EXPECT_EQ(run.out.find("Player 2 current hand"), std::string::npos);
+  EXPECT_EQ(run_card_game({"--table", "closed"}, "1\n").out, read_test_data("one_deck.txt"));
 }
 
 TEST(Human, StopsWhenTheInputEnds) {
@@ -156,7 +171,8 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {{"--seed", " 12"}, "invalid seed ' 12': it must be a whole number from 0 to 4294967295"},
       {{"--seeds=4"}, "unrecognised argument '--seeds=4'"},
       {{"--player1", "best"},
-       "invalid strategy 'best': it must be one of first, last, random, longest, steer, human"},
+       "invalid strategy 'best': it must be one of first, last, random, longest, steer, sampler, "
+       "perfect, human"},
       {{"--player2"}, "option '--player2' needs a strategy"},
       {{"--player"}, "option '--player' is ambiguous"},
       {{"-h"}, "unrecognised argument '-h'"},

@@ -1,0 +1,273 @@
+// The sampler and the perfect player: what each may see, what each finds, and the turn limit
+// that ends a game that goes on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/game_internal.h"
+#include "game/perfect.h"
+#include "game/sampler.h"
+#include "shuffle/random.h"
+#include "tests/support/laid_out.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// A game of its own piles, released with it.
+struct OwnGame {
+  Game game{};
+  OwnGame() { EXPECT_EQ(game_create(game), 0); }
+  ~OwnGame() { game_release(game); }
+  OwnGame(const OwnGame&) = delete;
+  OwnGame& operator=(const OwnGame&) = delete;
+};
+
+// The value for player `me` of `game` with `next` to move, every line of its choices played
+// to the end: 2 a win, 1 a draw, 0 a loss. No pruning and no budget.
+int brute_force(const Game& game, int me, int next) {
+  OwnGame copy;
+  EXPECT_EQ(game_copy(game, copy.game), 0);
+  Game& g = copy.game;
+  for (int player = next;; player = 3 - player) {
+    const auto matches = std::ranges::distance(pile_matches(game_hand(player, g), g.top));
+    if (player == me && matches >= 2) {
+      int best = 0;
+      const std::uint32_t generator = random_state();
+      for (std::int32_t match = 1; match <= matches; ++match) {
+        OwnGame child;
+        EXPECT_EQ(game_copy(g, child.game), 0);
+        random_seed(generator);
+        child.game.rules[me - 1] = PlayerRule{};
+        child.game.rules[me - 1].strategy = Strategy::perfect;
+        child.game.rules[me - 1].forced = match;
+        const int value = game_turn(me, child.game, nullptr) == GameStatus::over
+                              ? (game_winner(child.game) == me ? 2 : game_winner(child.game) == 0)
+                              : brute_force(child.game, me, 3 - me);
+        best = std::max(best, value);
+      }
+      return best;
+    }
+    if (player == me) g.rules[me - 1] = PlayerRule{};  // one match or none: as the rule plays
+    if (game_turn(player, g, nullptr) == GameStatus::over) {
+      return game_winner(g) == me ? 2 : game_winner(g) == 0;
+    }
+  }
+}
+
+TEST(Perfect, FindsWhatABruteForceSearchFinds) {
+  struct Case {
+    const char* name;
+    CardList stock, played, hand1, hand2;
+    std::int64_t turn_limit;
+    std::vector<std::int32_t> values;  // of Player 1's matches, up to the first win
+    std::int32_t plays;
+  } cases[] = {
+      {"the second match wins: the other hand follows it with a card it can follow",
+       {"Diamond-Ten", "Spade-Three", "Diamond-Four", "Spade-Seven"},
+       {"Heart-Two"},
+       {"Heart-Five", "Club-Two"},
+       {"Heart-Nine", "Club-Five", "Spade-King"},
+       4,
+       {1, 2},
+       2},
+      {"no match wins or draws: it plays the first",
+       {"Diamond-Ten", "Spade-Three"},
+       {"Heart-Two"},
+       {"Heart-Five", "Heart-Six"},
+       {"Heart-Nine"},
+       100,
+       {0, 0},
+       1},
+      {"a draw at the turn limit is the best",
+       {"Diamond-Ten", "Spade-Three", "Diamond-Four"},
+       {"Heart-Two"},
+       {"Heart-Five", "Club-Two"},
+       {"Heart-Nine"},
+       3,
+       {0, 1},
+       2},
+      {"the first match wins, so the second is not searched",
+       {"Diamond-Ten"},
+       {"Heart-Two"},
+       {"Club-Two", "Heart-Five"},
+       {"Club-Five", "Heart-Nine", "Spade-King"},
+       100,
+       {2},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaidOut table(c.stock, c.played, c.hand1, c.hand2);
+    table.game.turn_limit = c.turn_limit;
+    PlayerRule rule{};
+    rule.strategy = Strategy::perfect;
+    table.game.rules[0] = rule;
+    const PerfectSearch found = perfect_search(1, rule, table.game);
+    EXPECT_EQ(found.values, c.values);
+    EXPECT_FALSE(found.ran_out);
+    EXPECT_EQ(brute_force(table.game, 1, 1), *std::ranges::max_element(c.values));
+    EXPECT_EQ(strategy_choose(1, table.game.rules[0], table.game), c.plays);
+  }
+}
+
+TEST(Perfect, RunsOutOfBudgetAndCountsIt) {
+  // Seed 2's game has a turn of Player 1 whose search visits more than one position.
+  OwnGame played;
+  played.game.rules[0].strategy = Strategy::perfect;
+  played.game.rules[0].search_budget = 1;
+  GameOutcome outcome{};
+  ASSERT_EQ(game_deal_and_play(1, 2, played.game, outcome), GameStatus::over);
+  EXPECT_GT(outcome.search_cutoffs, 0);
+  played.game.rules[0].search_budget = kDefaultSearchBudget;
+  ASSERT_EQ(game_deal_and_play(1, 2, played.game, outcome), GameStatus::over);
+  EXPECT_EQ(outcome.search_cutoffs, 0);
+}
+
+TEST(Perfect, WithTheDefaultBudgetPlaysAsWithNone) {
+  OwnGame budgeted;
+  OwnGame unbounded;
+  for (const int seat : {1, 2}) {
+    SCOPED_TRACE(seat);
+    for (Game* game : {&budgeted.game, &unbounded.game}) {
+      game->rules[0] = game->rules[1] = PlayerRule{};
+      game->rules[seat - 1].strategy = Strategy::perfect;
+    }
+    unbounded.game.rules[seat - 1].search_budget = std::int64_t{1} << 62;
+    int won = 0;
+    for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+      GameOutcome with{};
+      GameOutcome without{};
+      ASSERT_EQ(game_deal_and_play(1, seed, budgeted.game, with), GameStatus::over);
+      ASSERT_EQ(game_deal_and_play(1, seed, unbounded.game, without), GameStatus::over);
+      ASSERT_EQ(with, without) << "seed " << seed;
+      ASSERT_EQ(with.search_cutoffs, 0) << "seed " << seed;
+      won += with.winner == seat;
+    }
+    EXPECT_GT(won, 1450);  // nearly every deal
+  }
+}
+
+TEST(Sampler, PlayOutsPlayTheGamesOfTheRule) {
+  OwnGame dealt;
+  OwnGame played;
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    random_seed(seed);
+    game_clear(dealt.game);
+    ASSERT_EQ(game_deal(1, dealt.game, nullptr), GameStatus::playing);
+    const GameOutcome fast = sampler_play_out_first(dealt.game, 1, random_state());
+    GameOutcome plain{};
+    ASSERT_EQ(game_deal_and_play(1, seed, played.game, plain), GameStatus::over);
+    ASSERT_EQ(fast, plain) << "seed " << seed;
+  }
+}
+
+const CardList kPlayed = {"Heart-Two", "Club-Nine"};
+const CardList kHand1 = {"Heart-Five", "Club-Two", "Spade-Two", "Heart-Queen", "Diamond-Seven"};
+
+// Every card of a deck that is not in the lists, in deck order.
+std::vector<std::string> rest_of_deck(const std::vector<CardList>& lists) {
+  std::vector<std::string> rest;
+  for (std::int32_t suit = 0; suit < kSuits; ++suit) {
+    for (std::int32_t rank = 0; rank < kRanks; ++rank) {
+      const std::string name = card_text(Card{suit, rank});
+      const bool listed = std::ranges::any_of(
+          lists, [&name](const CardList& list) { return std::ranges::count(list, name) > 0; });
+      if (!listed) rest.push_back(name);
+    }
+  }
+  return rest;
+}
+
+CardList views_of(const std::vector<std::string>& names) {
+  return CardList(names.begin(), names.end());
+}
+
+// The sampler's choice for Player 1 in a game laid out by hand, from the same seed.
+std::int32_t sampler_choice(const CardList& stock, const CardList& hand2, Table table_kind,
+                            bool listed) {
+  LaidOut table(stock, kPlayed, kHand1, hand2);
+  table.game.turns = 6;
+  table.game.turn_limit = 10000;
+  PlayerRule& rule = table.game.rules[0];
+  rule.strategy = Strategy::sampler;
+  player_rule_seed(7, 1, rule);
+  rule.table = table_kind;
+  rule.effort = 16;
+  // As if the other hand had been listed already, or never.
+  rule.seen.started = true;
+  rule.seen.other_listed = listed;
+  rule.seen.other_cards = static_cast<std::int32_t>(hand2.size());
+  rule.seen.excluded.assign(hand2.size(), 0);
+  return strategy_choose(1, rule, table.game);
+}
+
+TEST(Sampler, ChoosesFromWhatItSeesOnly) {
+  const CardList hand2 = {"Heart-Three", "Spade-Six", "Club-Queen"};
+  const std::vector<std::string> deck_rest = rest_of_deck({kPlayed, kHand1, hand2});
+  const CardList stock = views_of(deck_rest);
+  // The stock in other orders: the same choice at either table.
+  std::vector<CardList> stocks = {stock};
+  CardList reordered = stock;
+  std::ranges::reverse(reordered);
+  stocks.push_back(reordered);
+  std::ranges::rotate(reordered, reordered.begin() + 4);
+  stocks.push_back(reordered);
+  for (const Table kind : {Table::open, Table::closed}) {
+    for (const bool listed : {false, true}) {
+      const std::int32_t chosen = sampler_choice(stock, hand2, kind, listed);
+      for (const CardList& other : stocks) {
+        EXPECT_EQ(sampler_choice(other, hand2, kind, listed), chosen);
+      }
+    }
+  }
+  // At a closed table, or before the other hand is listed, the other hand's cards too:
+  // here traded with cards of the stock.
+  CardList traded_stock = stock;
+  CardList traded_hand = hand2;
+  std::swap(traded_stock[0], traded_hand[0]);
+  std::swap(traded_stock[5], traded_hand[2]);
+  for (const Table kind : {Table::open, Table::closed}) {
+    EXPECT_EQ(sampler_choice(traded_stock, traded_hand, kind, kind == Table::closed),
+              sampler_choice(stock, hand2, kind, kind == Table::closed));
+  }
+}
+
+TEST(Sampler, PlaysEachDealTheSameWhateverCameBefore) {
+  OwnGame forward;
+  OwnGame backward;
+  for (Game* game : {&forward.game, &backward.game}) {
+    game->rules[1].strategy = Strategy::sampler;
+    game->rules[1].table = Table::closed;
+    game->rules[1].effort = 8;
+  }
+  constexpr std::uint32_t kSeeds = 200;
+  std::vector<GameOutcome> outcomes(kSeeds + 1);
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    ASSERT_EQ(game_deal_and_play(1, seed, forward.game, outcomes[seed]), GameStatus::over);
+  }
+  for (std::uint32_t seed = kSeeds; seed >= 1; --seed) {
+    GameOutcome again{};
+    ASSERT_EQ(game_deal_and_play(1, seed, backward.game, again), GameStatus::over);
+    ASSERT_EQ(again, outcomes[seed]) << "seed " << seed;
+  }
+}
+
+TEST(TurnLimit, EndsAGameThatGoesOnAsADraw) {
+  // Each player plays a match and takes a card in turn; the game would go on for long.
+  LaidOut table({"Spade-Two", "Spade-Three", "Spade-Four", "Spade-Five", "Spade-Six"},
+                {"Heart-Two"}, {"Heart-Five", "Club-Ten"}, {"Heart-Eight", "Diamond-Ace"});
+  table.game.turn_limit = 3;
+  ASSERT_EQ(game_play(table.game, nullptr), GameStatus::over);
+  EXPECT_EQ(table.game.turns, 3);
+  EXPECT_EQ(game_winner(table.game), 0);
+
+  OwnGame dealt;
+  random_seed(1);
+  ASSERT_EQ(game_deal(3, dealt.game, nullptr), GameStatus::playing);
+  EXPECT_EQ(dealt.game.turn_limit, game_turn_bound(3));
+}
+
+}  // namespace
