@@ -358,6 +358,37 @@ TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
       << "a summary of the rule's games says nothing of players";
 }
 
+TEST(Tally, KeepsTheTableAndTheSearchCutOffsThroughJsonAndMerges) {
+  const auto searched = [](std::uint32_t first, std::uint32_t last, std::uint64_t cutoffs) {
+    Tally tally = tally_of(first, last);
+    tally.players[1] = Strategy::perfect;
+    tally.table = Table::closed;
+    tally.search_cutoffs = cutoffs;
+    return tally;
+  };
+  Tally low = searched(1, 7, 3);
+  ASSERT_EQ(tally_merge(searched(8, 20, 4), low), "");
+  EXPECT_EQ(low.search_cutoffs, 7u);
+  const std::string json = tally_json(low);
+  EXPECT_NE(json.find("\"table\": \"closed\",\n  \"search_cutoffs\": 7\n"), std::string::npos)
+      << json;
+  std::string error;
+  const std::optional<Tally> read = tally_from_json(json, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, low);
+  Tally open = tally_of(1, 1);
+  open.seeds = {SeedRange{100, 100}};
+  open.players[1] = Strategy::perfect;
+  EXPECT_EQ(tally_merge(open, low), "the tallies are of an open and of a closed table");
+  EXPECT_NE(tally_summary(low).find("Player 1 plays first, Player 2 plays perfect, at a closed "
+                                    "table\n"),
+            std::string::npos);
+  EXPECT_NE(tally_summary(low).find("Searches that ran out of budget: 7 turns\n"),
+            std::string::npos);
+  EXPECT_EQ(tally_json(tally_of(1, 3)).find("search_cutoffs"), std::string::npos)
+      << "a summary without a search says nothing of it";
+}
+
 TEST(Tally, ReadsBackTheJsonItWrites) {
   const Tally tally = tally_of(1, 20);
   const std::string json = tally_json(tally);

@@ -110,7 +110,7 @@ TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
 TEST(Human, RefusesALongAnswerUnshownAndTakesANulForNothingTyped) {
   // 33 characters are refused, 32 read: "0...01" plays the first card, as do NUL bytes.
   const std::string long_answer(33, '7');
-  const RunResult run = run_card_game({"--player1", "human"},
+  const RunResult run = run_card_game({"--player1", "human", "--table", "open"},
                                       "1\n" + long_answer + "\n" + std::string(31, '0') + "1\n" +
                                           std::string(500, '\0') + "\n" + std::string(200, '\n'));
   EXPECT_EQ(run.status, 0) << run.err;
