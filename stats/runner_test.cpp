@@ -49,6 +49,32 @@ TEST(Runner, GivesEveryJobWorkWhenGamesAreFew) {
   }
 }
 
+TEST(Runner, PlaysTheSameGamesOfEveryStrategyOnAnyNumberOfJobs) {
+  // The players that keep state from turn to turn, with the rows that a job writes.
+  for (const PlayerSettings settings : {PlayerSettings{}, PlayerSettings{Table::closed, 4, 50}}) {
+    for (const Strategy strategy : {Strategy::sampler, Strategy::perfect}) {
+      SCOPED_TRACE(strategy_name(strategy));
+      RunPlan plan{1, SeedRange{1, 400}, 1, {Strategy::first, strategy}};
+      plan.settings = settings;
+      std::string rows[2];
+      std::optional<Tally> tallies[2];
+      for (const unsigned jobs : {1u, 5u}) {
+        plan.jobs = jobs;
+        std::FILE* csv = std::tmpfile();
+        ASSERT_NE(csv, nullptr);
+        tallies[jobs == 5] = run_plan(plan, csv, [](std::uint64_t) {}).tally;
+        std::rewind(csv);
+        for (int c; (c = std::fgetc(csv)) != EOF;) rows[jobs == 5] += static_cast<char>(c);
+        std::fclose(csv);
+      }
+      ASSERT_TRUE(tallies[0]);
+      EXPECT_EQ(tallies[0], tallies[1]);
+      EXPECT_EQ(rows[0], rows[1]);
+      EXPECT_GT(tallies[0]->wins[1], 200u) << "it beats the rule";
+    }
+  }
+}
+
 TEST(Runner, ReportsProgressUpToEveryGame) {
   // Jobs slow to start, so that there is a while with no news.
   const ThreadStart slow_start = [](std::function<void()> job) {
