@@ -66,7 +66,7 @@ void player_rule_seed(std::uint32_t deal_seed, int player, PlayerRule& rule) {
                       0xD1B54A32D192ED03u;
   rule.cutoffs = 0;
   rule.forced = 0;
-  rule.seen = SamplerMemory{};
+  rule.seen.started = rule.seen.other_listed = false;  // the rest is set at its first turn
 }
 
 void player_settings_apply(const PlayerSettings& settings, PlayerRule& rule) {
