@@ -370,7 +370,7 @@ TEST(Tally, KeepsTheTableAndTheSearchCutOffsThroughJsonAndMerges) {
   ASSERT_EQ(tally_merge(searched(8, 20, 4), low), "");
   EXPECT_EQ(low.search_cutoffs, 7u);
   const std::string json = tally_json(low);
-  EXPECT_NE(json.find("\"table\": \"closed\",\n  \"search_cutoffs\": 7\n"), std::string::npos)
+  EXPECT_NE(json.find("\"table\": \"closed\",\n  \"search_cutoffs\": 7,\n"), std::string::npos)
       << json;
   std::string error;
   const std::optional<Tally> read = tally_from_json(json, error);
