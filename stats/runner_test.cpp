@@ -47,6 +47,8 @@ TEST(Runner, GivesEveryJobWorkWhenGamesAreFew) {
     EXPECT_GE(chunk, 1u);
     EXPECT_LE(chunk, 4096u);
   }
+  EXPECT_EQ(chunk_games(4000000000, 1), 4096u)
+      << "the most games a chunk holds, where they are many";
 }
 
 TEST(Runner, PlaysTheSameGamesOfEveryStrategyOnAnyNumberOfJobs) {
