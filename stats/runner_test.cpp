@@ -9,11 +9,15 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -126,6 +130,38 @@ TEST(Runner, FailsWithTheReasonWhenNoJobCanStart) {
     EXPECT_FALSE(none.tally);
     EXPECT_EQ(none.error, c.error);
   }
+}
+
+// The lines of `text` after its first, the header.
+std::vector<std::string> rows_of(const std::string& text) {
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) rows.push_back(line);
+  return rows;
+}
+
+TEST(Runner, WritesATournamentsRowsFromTheGamesOfItsPairings) {
+  RunPlan plan{1, SeedRange{1, 6}, 2};
+  plan.tournament = {Strategy::first, Strategy::last};
+  const Capture csv;
+  ASSERT_TRUE(run_plan(plan, csv.file(), nullptr).tournament);
+  // Each row: the seed, then the fields of each pairing's own row, in the order of the cells.
+  std::vector<std::string> expected;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) expected.push_back(std::to_string(seed));
+  for (const Strategy player1 : plan.tournament) {
+    for (const Strategy player2 : plan.tournament) {
+      const Capture games;
+      ASSERT_TRUE(run_plan({1, plan.seeds, 1, {player1, player2}}, games.file(), nullptr).tally);
+      const std::vector<std::string> rows = rows_of(games.text());
+      ASSERT_EQ(rows.size(), expected.size());
+      for (std::size_t at = 0; at < rows.size(); ++at) {
+        expected[at] += rows[at].substr(rows[at].find(','));
+      }
+    }
+  }
+  EXPECT_EQ(rows_of(csv.text()), expected);
 }
 
 // A stream that takes the header, then fails every write after a pause, as a disk that
