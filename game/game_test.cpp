@@ -208,6 +208,8 @@ TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
     Game copy{};
     ASSERT_EQ(game_create(game), 0);
     ASSERT_EQ(game_create(copy), 0);
+    ASSERT_EQ(game_deal(2, copy, nullptr), GameStatus::playing);  // cards the copy replaces
+    player_rule_seed(seed, 1, game.rules[0]);  // the players' rules differ, and are copied
     random_seed(seed);
     ASSERT_EQ(game_deal(decks, game, nullptr), GameStatus::playing);
     GameStatus status = GameStatus::playing;
@@ -216,6 +218,8 @@ TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
     }
     ASSERT_EQ(status, GameStatus::playing);
     ASSERT_EQ(game_copy(game, copy), 0);
+    EXPECT_EQ(copy.rules[0].random_state, game.rules[0].random_state);
+    EXPECT_EQ(copy.rules[1].random_state, game.rules[1].random_state);
     const std::vector<std::vector<std::string>> before = {
         names_of(game.stock), names_of(game.played), names_of(game.hand1), names_of(game.hand2)};
     const std::uint32_t state = random_state();
