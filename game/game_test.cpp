@@ -196,6 +196,30 @@ TEST(GameDealAndPlay, ComesToTheSameWhateverThePilesHeld) {
   game_release(game);
 }
 
+// Player 2 on a strategy plays its choices in the quiet game too, on the hand's counts:
+// the games of two decks that card-game-stats --player2 longest lists.
+TEST(GameDealAndPlay, PlaysEachPlayersStrategy) {
+  struct Case {
+    std::uint32_t seed;
+    GameOutcome rule;     // both players on the rule
+    GameOutcome longest;  // Player 2 on longest
+  } cases[] = {
+      {1, {1, 133, 0}, {1, 29, 0}}, {2, {2, 34, 0}, {1, 25, 0}}, {8, {1, 141, 0}, {2, 106, 0}}};
+  Game game{};
+  ASSERT_EQ(game_create(game), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    GameOutcome outcome{};
+    game.rules[1].strategy = Strategy::first;
+    ASSERT_EQ(game_deal_and_play(2, c.seed, game, outcome), GameStatus::over);
+    EXPECT_EQ(outcome, c.rule);
+    game.rules[1].strategy = Strategy::longest;
+    ASSERT_EQ(game_deal_and_play(2, c.seed, game, outcome), GameStatus::over);
+    EXPECT_EQ(outcome, c.longest);
+  }
+  game_release(game);
+}
+
 // A copy taken mid-way plays on to the end as the game itself does, and leaves it as it was.
 TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
   struct Case {
