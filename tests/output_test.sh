@@ -124,8 +124,8 @@ fi
 # The standard descriptors closed: opened on /dev/null, so that no file takes their place.
 run --csv closed.csv <&- >&- 2>&-
 [ $? -eq 1 ] && written closed.csv || fail "descriptors closed: status $?, or the rows differ"
-# A sanitizer's runtime opens files of its own before the program starts.
-if ! sanitized "$stats"; then
+# A sanitizer's runtime, or an emulator, opens files of its own before the program starts.
+if ! sanitized "$stats" && ! emulated "$stats"; then
   "$stats" --games 4000000000 --jobs 1 --csv held.csv <&- >&- 2>&- &
   pid=$!
   for _ in $(seq 400); do [ -e "/proc/$pid/fd/3" ] && break; sleep 0.05; done
