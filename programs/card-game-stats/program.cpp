@@ -67,7 +67,11 @@ Forms forms_of(const Tournament& tournament, StatsCommand::Format format) {
 // Writes the JSON summary and puts the outputs in place, then the summary shown to `out`,
 // unless data goes there.
 int report(const Forms& forms, OutputFile& csv, OutputFile& json, std::FILE* out, std::FILE* err) {
-  if (json.file()) std::fputs(forms.json.c_str(), json.file());
+  // A summary longer than the stream's buffer fails in the write, whose reason the flush
+  // no longer has.
+  if (json.file() && std::fputs(forms.json.c_str(), json.file()) == EOF) {
+    return fail_with(err, json.write_error(errno));
+  }
   for (OutputFile* output : {&csv, &json}) {
     if (const std::string why = output->commit(); !why.empty()) return fail_with(err, why);
   }

@@ -219,6 +219,10 @@ TEST(Stats, CreatesFilesAsTheUmaskSaysAndCleansUpAfterFailures) {
     const RunResult full_json = run_stats({"--games", "3", "--json", "/dev/full"});
     EXPECT_EQ(full_json.status, 1) << "the flush finds what the buffered write could not";
     EXPECT_EQ(full_json.err, "card-game-stats: cannot write /dev/full: No space left on device\n");
+    const RunResult full_long =
+        run_stats({"--games", "3", "--tournament", "first,last", "--json", "/dev/full"});
+    EXPECT_EQ(full_long.status, 1) << "a summary longer than the buffer fails as it is written";
+    EXPECT_EQ(full_long.err, "card-game-stats: cannot write /dev/full: No space left on device\n");
 
     // Standard output is never closed here, so only the flush can find its failure.
     std::FILE* out = std::fopen("/dev/full", "w");
