@@ -6,6 +6,7 @@ Usage: plot_test.py PROGRAM DATA_DIR; exits 77, skipped, where matplotlib is mis
 import concurrent.futures
 import os
 import re
+import resource
 import struct
 import subprocess
 import sys
@@ -54,8 +55,14 @@ FIGURES = [
 PNG_SIZES = {"lengths": (800, 450), "table": (780, 560), "decks": (1100, 450)}
 
 
+def bounded():
+    """An address-space limit, so that a reader without a bound fails rather than fills memory."""
+    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+
 def run(arguments):
-    return subprocess.run([program] + arguments, capture_output=True, text=True, check=False)
+    return subprocess.run([program] + arguments, capture_output=True, text=True, check=False,
+                          preexec_fn=bounded)
 
 
 def svg_texts(path):
@@ -131,6 +138,7 @@ def check_refusals(folder):
         ([os.path.join(folder, "none.json")], 1,
          f"card-game-plot: cannot read {folder}/none.json: No such file or directory"),
         ([old], 1, f"card-game-plot: {old}: not a summary: it lacks \"shares\""),
+        (["/dev/zero"], 1, "card-game-plot: /dev/zero: not a summary: it is longer than 16 MiB"),
         (["--figure", "table", summary("plain")], 1,
          "card-game-plot: only a tournament has a table: run --tournament"),
         (["--figure", "lengths", summary("plain"), summary("compare")], 1,
