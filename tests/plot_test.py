@@ -158,13 +158,45 @@ def check_refusals(folder):
         fail(f"a .jpg: exit {done.returncode}, said {done.stderr!r}")
 
 
+def check_targets(folder):
+    """The output name is written as the shell's > writes it: through links and streams."""
+    figure = os.path.join(folder, "figure.png")
+    with open(figure, "w") as file:
+        file.write("the old figure")
+    os.chmod(figure, 0o640)
+    link = os.path.join(folder, "link.png")
+    os.symlink("figure.png", link)
+    done = run(["-o", link, summary("plain")])
+    if done.returncode != 0 or not os.path.islink(link) or os.stat(figure).st_mode & 0o777 != 0o640:
+        fail(f"a link: exit {done.returncode}, {done.stderr!r}: not written through, mode kept")
+    elif open(figure, "rb").read(8) != b"\x89PNG\r\n\x1a\n":
+        fail("a link: the file it names holds no PNG")
+    stream = os.path.join(folder, "stream.png")
+    os.symlink("/dev/stdout", stream)
+    done = subprocess.run([program, "-o", stream, summary("plain")], capture_output=True,
+                          check=False, preexec_fn=bounded)
+    if done.returncode != 0 or not done.stdout.startswith(b"\x89PNG") or \
+            not os.path.islink(stream):
+        fail(f"a link to /dev/stdout on a pipe: exit {done.returncode}, said {done.stderr!r}")
+    loop = os.path.join(folder, "loop.png")
+    os.symlink("loop.png", loop)
+    done = run(["-o", loop, summary("plain")])
+    if done.returncode != 1 or done.stderr != \
+            f"card-game-plot: cannot write {loop}: Too many levels of symbolic links\n" or \
+            not os.path.islink(loop):
+        fail(f"a link loop: exit {done.returncode}, said {done.stderr!r}")
+
+
 with tempfile.TemporaryDirectory() as folder:
+    targets = os.path.join(folder, "targets")
+    os.mkdir(targets)
     refusals = os.path.join(folder, "refused")
     os.mkdir(refusals)
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         jobs = [pool.submit(check_figure, folder, figure, extension)
                 for figure in FIGURES for extension in (".svg", ".png", ".pdf")]
         jobs.append(pool.submit(check_refusals, refusals))
+        jobs.append(pool.submit(check_targets, targets))
         for job in jobs:
             job.result()
 
