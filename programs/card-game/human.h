@@ -8,11 +8,12 @@
 
 // A chooser that shows the top card and the hand, numbers the matching cards from 1 in
 // hand order, and asks which to play: Enter alone or 1 plays the first, k the k-th, and
-// any other answer is refused with the reason and asked again; NUL bytes count as nothing
-// typed, and an answer of more than 32 characters is refused without being shown. At the
-// end of `in`, when it cannot be read, or on a line of more than 4096 bytes, which no one
-// types, it stops the game and leaves the reason in `stopped`. `game` is the
-// game it plays in, whose first question starts on a line of its own.
+// any other answer is refused with the reason, its control characters shown as escapes,
+// and asked again; NUL bytes count as nothing typed, and an answer of more than 32
+// characters is refused without being shown. At the end of `in`, when it cannot be read,
+// or on a line of more than 4096 bytes, which no one types, it stops the game and leaves
+// the reason in `stopped`. `game` is the game it plays in, whose first question starts on
+// a line of its own.
 Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::string& stopped);
 
 // Reads what is left of the line the deck count was typed on, so that the first answer is
