@@ -280,6 +280,22 @@ TEST(Comparison, McNemarsExactTestHasTheValuesWorkedOutByHand) {
   EXPECT_NEAR(mcnemar_p_value(1, 9), 0.021484375, 1e-12);
 }
 
+TEST(Comparison, APValueBelowTheBoundReadsAsTheBound) {
+  // Below 1e-300 a p-value reads as the bound, whether or not a double still holds it: a
+  // subnormal one has fewer digits than the three shown.
+  struct Case {
+    double p;
+    const char* text;
+  } cases[] = {
+      {0.625, "0.625"},        {1e-300, "1e-300"}, {3.76e-302, "< 1e-300"},
+      {9.88e-324, "< 1e-300"}, {0.0, "< 1e-300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.p);
+    EXPECT_EQ(p_value_text(c.p), c.text);
+  }
+}
+
 TEST(Comparison, DifferenceOfPairedSharesWithItsInterval) {
   const PairedDifference none = paired_difference(Comparison{});
   EXPECT_EQ(none.difference, 0.0);

@@ -47,8 +47,9 @@ std::string repeats_line(const std::vector<SeedRange>& seeds) {
 }
 
 std::string p_value_text(double p) {
-  // Past what a double holds, the p-value reads as the bound it is below.
-  return p > 0 ? format("%.3g", p) : std::string("< 1e-300");
+  // Below 1e-300 the p-value reads as that bound, as one that underflows does: past 2.2e-308
+  // a double keeps fewer digits than the three shown.
+  return p >= 1e-300 ? format("%.3g", p) : std::string("< 1e-300");
 }
 
 std::string tsv_share(std::uint64_t count, std::uint64_t games) {

@@ -20,7 +20,7 @@ std::string seeds_text(const std::vector<SeedRange>& seeds);
 // when none does.
 std::string repeats_line(const std::vector<SeedRange>& seeds);
 
-// A p-value to three digits, or "< 1e-300" past what a double holds.
+// A p-value to three digits, or "< 1e-300" below that bound.
 std::string p_value_text(double p);
 
 // For tab-separated values: a share of `count` in `games` with its 95% interval, as
