@@ -38,6 +38,10 @@ refused "/dev/zero" "card-game-stats: /dev/zero: not a summary: a NUL byte at li
   "$stats" --merge /dev/zero
 refused "an endless pipe" "card-game-stats: -: not a summary: invalid literal at line 1, column 1" \
   sh -c 'yes | "$1" --merge -' - "$stats"
+refused "an endless tournament" \
+  "card-game-stats: -: not a summary: a tournament longer than 16 MiB" \
+  sh -c '{ printf "{\"tournament\": [\"first\", \"last\"], \"x\": \""; cat /dev/zero; } |
+    "$1" --merge -' - "$stats"
 printf 'hello\n' >"$tmp/h.txt"
 refused "a text" "card-game-stats: $tmp/h.txt: not a summary: invalid literal at line 1, column 1" \
   "$stats" --merge "$tmp/h.txt"

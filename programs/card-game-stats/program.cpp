@@ -106,12 +106,17 @@ std::string read_summary(const std::string& path, Summaries& summaries) {
   };
   std::string why;
   std::optional<Tally> tally = tally_read(next, why);
-  if (!tally && input.error() == 0 && begins_as_tournament(text)) {
-    // The rest of the text, to be read as a tournament.
-    for (std::string_view piece; next(piece) && !piece.empty();) {
+  const bool begun = !tally && input.error() == 0 && begins_as_tournament(text);
+  if (begun) {
+    // The rest of the text, to be read as a tournament, up to the longest one can be.
+    for (std::string_view piece; !too_long && next(piece) && !piece.empty();) {
     }
   }
   if (input.error() != 0) return "cannot read " + path + ": " + std::strerror(input.error());
+  if (begun && too_long) {
+    return path + ": not a summary: a tournament longer than " +
+           std::to_string(kTournamentBytes >> 20) + " MiB";
+  }
   if (tally) {
     summaries.tallies.push_back(std::move(*tally));
     return "";
