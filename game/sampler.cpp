@@ -1,5 +1,5 @@
-// The sampler's choice: what it has seen, the samples of what it has not, and its own fast
-// play-outs of the rules on arrays of card kinds.
+// The sampler's choice: what it has seen, and the samples of what it has not, each played
+// out on arrays of card kinds.
 #include "game/sampler.h"
 
 #include <algorithm>
@@ -10,37 +10,9 @@
 #include <limits>
 #include <vector>
 
+#include "game/sampler_play_out.h"
+
 namespace {
-
-using Kind = std::uint8_t;  // a card as suit * kRanks + rank
-constexpr std::int32_t kKinds = kCardsPerDeck;
-
-Kind kind_of(Card card) {
-  return static_cast<Kind>(card.suit * kRanks + card.rank);
-}
-std::int32_t suit_of(Kind kind) {
-  return kind / kRanks;
-}
-std::int32_t rank_of(Kind kind) {
-  return kind % kRanks;
-}
-
-// For each kind, the kinds that match it, one bit each.
-constexpr auto kMatching = [] {
-  std::array<std::uint64_t, kKinds> masks{};
-  for (std::int32_t a = 0; a < kKinds; ++a) {
-    for (std::int32_t b = 0; b < kKinds; ++b) {
-      if (a / kRanks == b / kRanks || a % kRanks == b % kRanks) {
-        masks[static_cast<std::size_t>(a)] |= std::uint64_t{1} << b;
-      }
-    }
-  }
-  return masks;
-}();
-
-bool kinds_match(Kind a, Kind b) {
-  return (kMatching[a] >> b & 1) != 0;
-}
 
 // How far a play-out goes before it is scored by the hands' counts, in turns after the
 // card chosen; its score for the sampler, from 0 for a loss to kWin for a win.
@@ -49,117 +21,6 @@ constexpr std::int32_t kWin = 1000;
 constexpr std::int32_t kDraw = kWin / 2;
 constexpr std::int32_t kPerCard = 40;  // for each card the other hand holds more
 constexpr std::int32_t kToMove = 20;   // for the sampler's turn next
-
-// A game on arrays: each pile back first, so that its front is its last element, and the
-// counts of each hand's suits, ranks and kinds. The same rules as game.cpp, for the rule's
-// players, at a fraction of the cost.
-struct PlayOut {
-  Kind hand[2][kSamplerCards];
-  Kind stock[kSamplerCards];
-  Kind played[kSamplerCards];  // oldest first: its last card is the top card
-  std::int32_t size[2];
-  std::int32_t stock_size;
-  std::int32_t played_size;
-  std::uint8_t suits[2][kSuits];
-  std::uint8_t ranks[2][kRanks];
-  std::uint8_t kinds[2][kKinds];
-  std::uint32_t generator;  // the play-out's own, which steps as the game's generator does
-  std::int64_t turns;
-  std::int64_t reshuffles;
-  std::int64_t turn_limit;
-
-  Kind top() const { return played[played_size - 1]; }
-
-  void add(int p, Kind kind) {
-    hand[p][size[p]++] = kind;
-    ++suits[p][suit_of(kind)];
-    ++ranks[p][rank_of(kind)];
-    ++kinds[p][kind];
-  }
-  Kind remove(int p, std::int32_t at) {
-    const Kind kind = hand[p][at];
-    std::memmove(&hand[p][at], &hand[p][at + 1], static_cast<std::size_t>(size[p] - at - 1));
-    --size[p];
-    --suits[p][suit_of(kind)];
-    --ranks[p][rank_of(kind)];
-    --kinds[p][kind];
-    return kind;
-  }
-  // The cards of the hand that match `kind`.
-  std::int32_t matching(int p, Kind kind) const {
-    return suits[p][suit_of(kind)] + ranks[p][rank_of(kind)] - kinds[p][kind];
-  }
-  // The index of the first card in hand order that matches `kind`; -1 when none does.
-  std::int32_t first_match(int p, Kind kind) const {
-    for (std::int32_t at = size[p] - 1; at >= 0; --at) {
-      if (kinds_match(hand[p][at], kind)) return at;
-    }
-    return -1;
-  }
-
-  std::int32_t random_next() {
-    generator = generator * 214013u + 2531011u;
-    return static_cast<std::int32_t>((generator >> 16) & 0x7FFFu);
-  }
-
-  // Player p plays the card at `at`, or takes a card when `at` is -1, and the after-turn
-  // test follows. True when the game is over.
-  bool move(int p, std::int32_t at) {
-    if (at >= 0) {
-      played[played_size++] = remove(p, at);
-    } else {
-      add(p, stock[--stock_size]);
-    }
-    ++turns;
-    if (size[p] == 0 || turns >= turn_limit) return true;
-    if (stock_size > 0) return false;
-    if (played_size == 1) return true;
-    // The cards under the top go onto the stock's front one at a time, oldest last, and
-    // are shuffled as pile_shuffle shuffles.
-    ++reshuffles;
-    Kind left[kSamplerCards];
-    const std::int32_t count = played_size - 1;
-    std::memcpy(left, played, static_cast<std::size_t>(count));
-    for (std::int32_t drawn = 0; drawn < count; ++drawn) {
-      const std::int32_t remaining = count - drawn;
-      const std::int32_t at_left = random_next() % remaining;
-      stock[count - 1 - drawn] = left[at_left];
-      std::memmove(&left[at_left], &left[at_left + 1],
-                   static_cast<std::size_t>(remaining - at_left - 1));
-    }
-    stock_size = count;
-    played[0] = played[played_size - 1];
-    played_size = 1;
-    return false;
-  }
-
-  // The sampler's own play in its play-outs: of its matches, the first that the other hand
-  // cannot follow, preferring one it can follow itself; else the first whose answer by the
-  // other's rule it can follow; else the first. The other hand is the sample's.
-  std::int32_t sampler_move(int p) const {
-    const Kind on = top();
-    const std::int32_t first = first_match(p, on);
-    if (first < 0 || matching(p, on) < 2) return first;
-    std::int32_t best = first;
-    std::int32_t best_value = -1;
-    for (std::int32_t at = first; at >= 0; --at) {
-      const Kind card = hand[p][at];
-      if (!kinds_match(card, on)) continue;
-      std::int32_t value = 0;
-      if (matching(1 - p, card) == 0) {
-        value = 3 + (matching(p, card) > 1);  // less the card itself
-      } else {
-        const Kind answer = hand[1 - p][first_match(1 - p, card)];
-        value = matching(p, answer) > 1;  // less the card played, which matches its answer
-      }
-      if (value > best_value) {
-        best_value = value;
-        best = at;
-      }
-    }
-    return best;
-  }
-};
 
 // Reads the pile, front first, into `kinds` back first; returns the count.
 std::int32_t read_pile(const CardPile* pile, Kind* kinds) {
@@ -208,6 +69,47 @@ void read_game(const Game& game, int me, bool all, PlayOut& out) {
 
 std::uint32_t below(PlayerRule& rule, std::uint32_t n) {
   return static_cast<std::uint32_t>(((rule_random(rule) >> 32) * n) >> 32);
+}
+
+// What the sampler has not seen, one kind a card: every card less its hand, the played
+// cards and, once listed, the other hand.
+std::vector<Kind> unseen_kinds(const PlayOut& base, int me, std::int32_t cards) {
+  const int other = 1 - me;
+  std::array<std::int32_t, kKinds> unseen{};
+  unseen.fill(cards / kCardsPerDeck);
+  const auto kind_count = [&unseen](Kind kind) -> std::int32_t& { return unseen[kind]; };
+  for (std::int32_t at = 0; at < base.size[me]; ++at) --kind_count(base.hand[me][at]);
+  for (std::int32_t at = 0; at < base.played_size; ++at) --kind_count(base.played[at]);
+  for (std::int32_t at = 0; at < base.size[other]; ++at) --kind_count(base.hand[other][at]);
+  std::vector<Kind> hidden;
+  for (std::int32_t kind = 0; kind < kKinds; ++kind) {
+    hidden.insert(hidden.end(),
+                  static_cast<std::size_t>(std::max(kind_count(static_cast<Kind>(kind)), 0)),
+                  static_cast<Kind>(kind));
+  }
+  return hidden;
+}
+
+// The other hand of the sample, front first, each card drawn from the unseen kinds in
+// `pool` that it may be; `allowed` is room for the choices of one card.
+void draw_other_hand(PlayerRule& rule, const std::vector<std::uint64_t>& excluded, int other,
+                     std::vector<Kind>& pool, std::vector<std::uint32_t>& allowed,
+                     PlayOut& sample) {
+  for (auto at = static_cast<std::int32_t>(excluded.size()) - 1; at >= 0; --at) {
+    allowed.clear();
+    for (std::uint32_t in = 0; in < pool.size(); ++in) {
+      if ((excluded[static_cast<std::size_t>(at)] >> pool[in] & 1) == 0) allowed.push_back(in);
+    }
+    const std::uint32_t from =
+        allowed.empty() ? below(rule, static_cast<std::uint32_t>(pool.size()))
+                        : allowed[below(rule, static_cast<std::uint32_t>(allowed.size()))];
+    sample.hand[other][at] = pool[from];
+    pool[from] = pool.back();
+    pool.pop_back();
+  }
+  Kind kinds[kSamplerCards];
+  std::copy(sample.hand[other], sample.hand[other] + excluded.size(), kinds);
+  set_hand(other, kinds, static_cast<std::int32_t>(excluded.size()), sample);
 }
 
 // Plays the game on from the sampler's move until it ends or kPlayOutTurns after `start`,
@@ -289,20 +191,7 @@ std::int32_t sampler_choose(int player, PlayerRule& rule, const Game& game) {
     for (std::int32_t at = base.size[me] - 1; at >= 0; --at) {
       if (kinds_match(base.hand[me][at], base.top())) matches.push_back(at);
     }
-    // What the sampler has not seen: every card less its hand, the played cards and,
-    // once listed, the other hand.
-    std::array<std::int32_t, kKinds> unseen{};
-    unseen.fill(cards / kCardsPerDeck);
-    const auto kind_count = [&unseen](Kind kind) -> std::int32_t& { return unseen[kind]; };
-    for (std::int32_t at = 0; at < base.size[me]; ++at) --kind_count(base.hand[me][at]);
-    for (std::int32_t at = 0; at < base.played_size; ++at) --kind_count(base.played[at]);
-    for (std::int32_t at = 0; at < base.size[other]; ++at) --kind_count(base.hand[other][at]);
-    std::vector<Kind> hidden;
-    for (std::int32_t kind = 0; kind < kKinds; ++kind) {
-      hidden.insert(hidden.end(),
-                    static_cast<std::size_t>(std::max(kind_count(static_cast<Kind>(kind)), 0)),
-                    static_cast<Kind>(kind));
-    }
+    const std::vector<Kind> hidden = unseen_kinds(base, me, cards);
     const std::vector<std::uint64_t>& excluded = rule.seen.excluded;
     const std::size_t hidden_elsewhere = listed ? 0 : excluded.size();
     if (hidden.size() != hidden_elsewhere + static_cast<std::size_t>(count_to(game.stock, kAll))) {
@@ -316,25 +205,7 @@ std::int32_t sampler_choose(int player, PlayerRule& rule, const Game& game) {
     for (std::int32_t round = 0; round < rule.effort && !matches.empty(); ++round) {
       sample = base;
       pool = hidden;
-      if (!listed) {
-        // The other hand, front first, each card drawn from the unseen kinds it may be.
-        for (auto at = static_cast<std::int32_t>(excluded.size()) - 1; at >= 0; --at) {
-          allowed.clear();
-          for (std::uint32_t in = 0; in < pool.size(); ++in) {
-            if ((excluded[static_cast<std::size_t>(at)] >> pool[in] & 1) == 0)
-              allowed.push_back(in);
-          }
-          const std::uint32_t from =
-              allowed.empty() ? below(rule, static_cast<std::uint32_t>(pool.size()))
-                              : allowed[below(rule, static_cast<std::uint32_t>(allowed.size()))];
-          sample.hand[other][at] = pool[from];
-          pool[from] = pool.back();
-          pool.pop_back();
-        }
-        Kind kinds[kSamplerCards];
-        std::copy(sample.hand[other], sample.hand[other] + excluded.size(), kinds);
-        set_hand(other, kinds, static_cast<std::int32_t>(excluded.size()), sample);
-      }
+      if (!listed) draw_other_hand(rule, excluded, other, pool, allowed, sample);
       // The stock: the rest, in an order drawn at random.
       for (auto at = static_cast<std::uint32_t>(pool.size()); at > 1; --at) {
         std::swap(pool[at - 1], pool[below(rule, at)]);

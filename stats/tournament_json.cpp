@@ -169,9 +169,10 @@ bool begins_as_tournament(std::string_view text) {
   return text.starts_with("\"tournament\"");
 }
 
-std::optional<Tournament> tournament_from_json(std::string_view text, std::string& error) {
-  error.clear();
-  json document;
+namespace {
+
+// The document, or nothing with `error` saying why when it began as a tournament.
+std::optional<json> parse_tournament(std::string_view text, std::string& error) {
   // Nothing in a tournament is nested deeper than its comparisons' shares; deeper values are
   // refused as they are read, before anything walks them.
   struct TooDeep {};
@@ -180,7 +181,7 @@ std::optional<Tournament> tournament_from_json(std::string_view text, std::strin
     return true;
   };
   try {
-    document = json::parse(text.begin(), text.end(), shallow);
+    return json::parse(text.begin(), text.end(), shallow);
   } catch (const TooDeep&) {
     error = "the tournament has values nested too deep";
     return std::nullopt;
@@ -191,6 +192,15 @@ std::optional<Tournament> tournament_from_json(std::string_view text, std::strin
       error = "the tournament is not JSON: " + what.substr(what.find(']') + 2);
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<Tournament> tournament_from_json(std::string_view text, std::string& error) {
+  error.clear();
+  const std::optional<json> parsed = parse_tournament(text, error);
+  if (!parsed) return std::nullopt;
+  const json& document = *parsed;
   if (!document.is_object() || !document.contains("tournament")) return std::nullopt;
   const auto refuse = [&error](const std::string& why) -> std::optional<Tournament> {
     error = "the tournament " + why;

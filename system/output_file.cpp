@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "system/fresh_file.h"
+#include "system/name_walk.h"
 #include "system/signals.h"
 
 namespace {
@@ -22,98 +22,6 @@ namespace {
 std::string reason(const std::string& path, int error) {
   return (path == "-" ? std::string("cannot write to standard output") : "cannot write " + path) +
          ": " + std::strerror(error);
-}
-
-// Where a name leads once every link on the way is followed, as the kernel walks it.
-struct Walk {
-  int error = 0;        // why the walk failed: ELOOP, or what a folder on the way says
-  std::string path;     // absolute, without links, "." or ".."; a name that is not there yet
-  int descriptor = -1;  // the descriptor of this process that the name reaches, if it does
-};
-
-// Pushes the parts of `path` onto `parts`, the first last; a final slash is a ".", so that
-// it asks for a folder.
-void push_parts(const std::string& path, std::vector<std::string>& parts) {
-  std::vector<std::string> in_order;
-  for (std::size_t at = 0; at <= path.size();) {
-    const std::size_t slash = std::min(path.find('/', at), path.size());
-    if (slash > at) in_order.push_back(path.substr(at, slash - at));
-    at = slash + 1;
-  }
-  if (!path.empty() && path.back() == '/') in_order.emplace_back(".");
-  parts.insert(parts.end(), in_order.rbegin(), in_order.rend());
-}
-
-bool all_digits(const std::string& text) {
-  return !text.empty() && text.size() < 10 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether `folder` is this process's folder of descriptors in /proc, or one of its threads'.
-bool is_descriptor_folder(const std::string& folder) {
-  const std::string own = "/proc/" + std::to_string(getpid());
-  if (folder == own + "/fd") return true;
-  const std::string task = own + "/task/";
-  return folder.starts_with(task) && folder.ends_with("/fd") &&
-         all_digits(folder.substr(task.size(), folder.size() - task.size() - 3));
-}
-
-Walk walk(const std::string& name) {
-  Walk walked;
-  std::string done;  // walked so far, "" for the root
-  if (!name.starts_with('/')) {
-    std::string folder(256, '\0');
-    while (getcwd(folder.data(), folder.size()) == nullptr) {
-      if (errno != ERANGE) return {errno, "", -1};
-      folder.resize(folder.size() * 2);
-    }
-    folder.resize(std::strlen(folder.c_str()));
-    if (folder != "/") done = folder;
-  }
-  std::vector<std::string> parts;
-  push_parts(name, parts);
-  int links = 0;
-  while (!parts.empty()) {
-    const std::string part = std::move(parts.back());
-    parts.pop_back();
-    if (part == ".") continue;
-    if (part == "..") {
-      done.resize(done.rfind('/') == std::string::npos ? 0 : done.rfind('/'));
-      continue;
-    }
-    if (is_descriptor_folder(done) && all_digits(part)) {
-      if (!parts.empty()) return {ENOTDIR, "", -1};
-      walked.descriptor = std::atoi(part.c_str());
-      return walked;
-    }
-    const std::string next = done + "/" + part;
-    struct stat status {};
-    if (lstat(next.c_str(), &status) != 0) {
-      if (errno != ENOENT || !parts.empty()) return {errno, "", -1};
-      done = next;  // a new file
-      break;
-    }
-    if (S_ISLNK(status.st_mode)) {
-      if (++links > 40) return {ELOOP, "", -1};
-      // A link in /proc says it is of size 0, whatever its length.
-      std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 255) + 1,
-                         '\0');
-      ssize_t length = 0;
-      while ((length = readlink(next.c_str(), target.data(), target.size())) >= 0 &&
-             static_cast<std::size_t>(length) == target.size()) {
-        target.resize(target.size() * 2);
-      }
-      if (length < 0) return {errno, "", -1};
-      target.resize(static_cast<std::size_t>(length));
-      if (target.starts_with('/')) done.clear();
-      push_parts(target, parts);
-      continue;
-    }
-    if (!S_ISDIR(status.st_mode) && !parts.empty()) return {ENOTDIR, "", -1};
-    done = next;
-  }
-  walked.path = done.empty() ? "/" : done;
-  return walked;
 }
 
 // The descriptors that outputs opened here hold, which no name given may reach: they were
@@ -147,38 +55,6 @@ void forget(const char* temporary) {
     const char* held = temporary;
     if (slot.compare_exchange_strong(held, nullptr)) return;
   }
-}
-
-// Makes a new file at `path` plus a suffix that no file has, mode 0666 less the umask, as
-// `>` would; `path` gets the suffix. Returns the descriptor, open for reading and writing,
-// or -1 with errno set.
-int create_unique(std::string& path) {
-  const std::string base = path;
-  std::uint64_t state = static_cast<std::uint64_t>(
-      std::chrono::steady_clock::now().time_since_epoch().count() ^ getpid());
-  constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    path = base + ".";
-    for (int letter = 0; letter < 6; ++letter) {
-      state = state * 6364136223846793005u + 1442695040888963407u;
-      path += kLetters[(state >> 33) % (sizeof kLetters - 1)];
-    }
-    const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (descriptor >= 0 || errno != EEXIST) return descriptor;
-  }
-  return -1;
-}
-
-// A file without a name, in the folder of temporary files, which goes when it is closed.
-int anonymous_file() {
-  const char* folder = std::getenv("TMPDIR");
-  std::string name = folder && *folder ? folder : "/tmp";
-  const int descriptor = ::open(name.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (descriptor >= 0) return descriptor;
-  name += "/card-game";
-  const int named = create_unique(name);
-  if (named >= 0) unlink(name.c_str());
-  return named;
 }
 
 // Whether a file in `folder` can be renamed over by this user: a sticky folder lets only
