@@ -128,7 +128,11 @@ run --csv closed.csv <&- >&- 2>&-
 if ! sanitized "$stats" && ! emulated "$stats"; then
   "$stats" --games 4000000000 --jobs 1 --csv held.csv <&- >&- 2>&- &
   pid=$!
-  for _ in $(seq 400); do [ -e "/proc/$pid/fd/3" ] && break; sleep 0.05; done
+  # Whatever the shell leaves open beside them, the program's own files come after the three.
+  for _ in $(seq 400); do
+    [ "$(readlink /proc/$pid/fd/2)" = /dev/null ] && [ -e "/proc/$pid/fd/3" ] && break
+    sleep 0.05
+  done
   for descriptor in 0 1 2; do
     [ "$(readlink /proc/$pid/fd/$descriptor)" = /dev/null ] ||
       fail "descriptor $descriptor closed: it is $(readlink /proc/$pid/fd/$descriptor)"
