@@ -36,7 +36,8 @@ class Run {
         games_a_deal_(plan.tournament.empty() ? (plan.compare_with ? 2 : 1)
                                               : plan.tournament.size() * plan.tournament.size()) {
     total_ = empty_tally();
-    if (!plan_.tournament.empty()) total_tournament_ = tournament_of(plan_.tournament, plan_.decks);
+    if (!plan_.tournament.empty())
+      total_tournament_ = tournament_of(plan_.tournament, plan_.decks, plan_.settings.table);
   }
 
   RunReport play(const Progress& progress, const ThreadStart& start) {
@@ -111,7 +112,8 @@ class Run {
     Game game{};
     for (PlayerRule& rule : game.rules) player_settings_apply(plan_.settings, rule);
     try {
-      if (!plan_.tournament.empty()) tournament = tournament_of(plan_.tournament, plan_.decks);
+      if (!plan_.tournament.empty())
+        tournament = tournament_of(plan_.tournament, plan_.decks, plan_.settings.table);
       if (game_create(game) != 0) {
         stop("out of memory");
       } else {

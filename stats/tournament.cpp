@@ -44,8 +44,9 @@ std::string cells_inconsistency(const Tournament& tournament) {
       return "its cells are not of its pairings in order";
     }
     if (tally.decks != tournament.cells.front().decks ||
-        tally.seeds != tournament.cells.front().seeds) {
-      return "its cells are not of the same decks and seeds";
+        tally.seeds != tournament.cells.front().seeds ||
+        tally.table != tournament.cells.front().table) {
+      return "its cells are not of the same decks, seeds and table";
     }
     if (std::string why = tally_inconsistency(tally); !why.empty()) {
       return std::string("its cell of ") + strategy_name(tally.players[0]) + " and " +
@@ -116,9 +117,15 @@ std::string comparisons_inconsistency(const Tournament& tournament) {
   return why;
 }
 
+std::string cutoffs_inconsistency(const Tournament& tournament) {
+  return tournament_search_cutoffs(tournament) ? ""
+                                               : "its search cut-offs pass the largest number, "
+                                                 "18446744073709551615";
+}
+
 }  // namespace
 
-Tournament tournament_of(const std::vector<Strategy>& strategies, std::int32_t decks) {
+Tournament tournament_of(const std::vector<Strategy>& strategies, std::int32_t decks, Table table) {
   Tournament tournament;
   tournament.strategies = strategies;
   const std::size_t n = strategies.size();
@@ -128,6 +135,7 @@ Tournament tournament_of(const std::vector<Strategy>& strategies, std::int32_t d
       cell.decks = decks;
       cell.players[0] = player1;
       cell.players[1] = player2;
+      cell.table = table;
       tournament.cells.push_back(std::move(cell));
     }
   }
@@ -176,6 +184,10 @@ std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& to
       error = "the tournaments are of other strategies";
       return std::nullopt;
     }
+    if (tournaments[culprit].cells.front().table != front.cells.front().table) {
+      error = "the tournaments are of an open and of a closed table";
+      return std::nullopt;
+    }
   }
   Tournament total = front;
   for (std::size_t cell = 0; cell < front.cells.size(); ++cell) {
@@ -202,6 +214,11 @@ std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& to
       return std::nullopt;
     }
   }
+  if (!tournament_search_cutoffs(total)) {
+    culprit = tournaments.size() - 1;
+    error = "their sums pass the largest number, 18446744073709551615";
+    return std::nullopt;
+  }
   return total;
 }
 
@@ -217,11 +234,24 @@ std::string strategies_inconsistency(const std::vector<Strategy>& names) {
 }
 
 std::string tournament_inconsistency(const Tournament& tournament) {
-  for (const auto check :
-       {cells_inconsistency, deal_wins_inconsistency, comparisons_inconsistency}) {
+  for (const auto check : {cells_inconsistency, deal_wins_inconsistency, comparisons_inconsistency,
+                           cutoffs_inconsistency}) {
     if (std::string why = check(tournament); !why.empty()) return why;
   }
   return "";
+}
+
+bool tournament_has_search(const Tournament& tournament) {
+  return std::find(tournament.strategies.begin(), tournament.strategies.end(), Strategy::perfect) !=
+         tournament.strategies.end();
+}
+
+std::optional<std::uint64_t> tournament_search_cutoffs(const Tournament& tournament) {
+  std::uint64_t sum = 0;
+  for (const Tally& cell : tournament.cells) {
+    if (!add_checked(sum, cell.search_cutoffs, sum)) return std::nullopt;
+  }
+  return sum;
 }
 
 MeanShare mean_share(const std::vector<std::uint64_t>& deal_wins) {

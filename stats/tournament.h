@@ -34,17 +34,18 @@ struct Tournament {
   friend bool operator==(const Tournament&, const Tournament&) = default;
 };
 
-// A tournament of the strategies with no deal played yet, of `decks` decks.
-Tournament tournament_of(const std::vector<Strategy>& strategies, std::int32_t decks);
+// A tournament of the strategies with no deal played yet, of `decks` decks at `table`.
+Tournament tournament_of(const std::vector<Strategy>& strategies, std::int32_t decks,
+                         Table table = Table::open);
 
 // Counts one deal: `outcomes` holds its game of each pairing, in the order of the cells.
 // Seeds are not added: the caller records ranges.
 void tournament_add(std::uint32_t seed, const std::vector<GameOutcome>& outcomes,
                     Tournament& tournament);
 
-// The tournament of all of `tournaments` together, which must be of the same strategies and
-// decks and share no seed; nullopt otherwise, with the reason in `error` and the index of a
-// tournament that cannot be added in `culprit`.
+// The tournament of all of `tournaments` together, which must be of the same strategies,
+// decks and table and share no seed; nullopt otherwise, with the reason in `error` and the index of
+// a tournament that cannot be added in `culprit`.
 std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& tournaments,
                                                std::string& error, std::size_t& culprit);
 
@@ -53,9 +54,15 @@ std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& to
 std::string strategies_inconsistency(const std::vector<Strategy>& strategies);
 
 // What in the tournament does not agree with the rest: its strategies, its cells (each
-// checked as a tally), their seeds, its deals' wins and its comparisons. Empty when it
-// all agrees.
+// checked as a tally), their seeds and table, its deals' wins, its comparisons and the sum
+// of its search cut-offs. Empty when it all agrees.
 std::string tournament_inconsistency(const Tournament& tournament);
+
+// Whether a strategy of the tournament is the perfect player, whose search's cut-offs it
+// reports.
+bool tournament_has_search(const Tournament& tournament);
+// The turns of all its cells whose search ran out; nullopt when the sum would pass 2^64 - 1.
+std::optional<std::uint64_t> tournament_search_cutoffs(const Tournament& tournament);
 
 // A strategy's mean share of the wins in one seat, over its games against every strategy,
 // with a 95% interval that counts the games of one deal as worth what their spread says.

@@ -123,6 +123,13 @@ std::string tournament_json(const Tournament& tournament) {
   text += "  \"decks\": " + std::to_string(first_cell.decks) + ",\n";
   text += "  \"seeds\": [" + seeds + "],\n";
   text += "  \"deals\": " + std::to_string(tournament.deals()) + ",\n";
+  // As in a summary of one pairing, the open table and a search that no player makes go
+  // unsaid.
+  if (first_cell.table == Table::closed) text += "  \"table\": \"closed\",\n";
+  if (tournament_has_search(tournament)) {
+    text += "  \"search_cutoffs\": " +
+            std::to_string(tournament_search_cutoffs(tournament).value_or(0)) + ",\n";
+  }
   text += "  \"cells\": [\n";
   for (std::size_t cell = 0; cell < tournament.cells.size(); ++cell) {
     text += indented_cell(tournament.cells[cell]) + (cell + 1 < n * n ? ",\n" : "\n");
@@ -206,8 +213,8 @@ std::optional<Tournament> tournament_from_json(std::string_view text, std::strin
     error = "the tournament " + why;
     return std::nullopt;
   };
-  if (!only_members(document, {"decks", "seeds", "deals", "tournament", "cells", "deal_wins",
-                               "means", "comparisons"})) {
+  if (!only_members(document, {"decks", "seeds", "deals", "table", "search_cutoffs", "tournament",
+                               "cells", "deal_wins", "means", "comparisons"})) {
     return refuse("has fields beyond a tournament's");
   }
   const json& names = document["tournament"];
@@ -236,6 +243,15 @@ std::optional<Tournament> tournament_from_json(std::string_view text, std::strin
       document.value("seeds", json()) != cells[0].value("seeds", json()) ||
       count_of(document, "deals") != first_cell.games) {
     return refuse("has decks, seeds or deals other than its cells'");
+  }
+  const json cells_table = first_cell.table == Table::closed ? "closed" : "open";
+  if (document.value("table", json("open")) != cells_table) {
+    return refuse("has a \"table\" other than its cells'");
+  }
+  if (document.contains("search_cutoffs") &&
+      (!tournament_has_search(tournament) ||
+       count_of(document, "search_cutoffs") != tournament_search_cutoffs(tournament))) {
+    return refuse("has \"search_cutoffs\" other than the sum of its cells'");
   }
   if (!read_deal_wins(document.value("deal_wins", json()), tournament)) {
     return refuse("has \"deal_wins\" that are not counts from 0 to each opponent");

@@ -11,6 +11,7 @@
 #include "stats/runner.h"
 #include "stats/tally_json.h"
 #include "stats/tally_read.h"
+#include "stats/tally_text.h"
 #include "stats/tournament_json.h"
 #include "stats/tournament_text.h"
 
@@ -135,6 +136,81 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
     j["comparisons"][0]["adjusted_p_value"] = 2;
   });
   ASSERT_TRUE(tournament_from_json(figures_changed, error)) << error;
+}
+
+TEST(Tournament, CarriesItsTableAndSearchCutOffsAsASummaryOfOnePairingDoes) {
+  const auto run = [](SeedRange seeds, Table table) {
+    RunPlan plan{1, seeds, 3};
+    plan.tournament = {Strategy::first, Strategy::perfect};
+    plan.settings.table = table;
+    plan.settings.search_budget = 20;
+    return plan;
+  };
+  const RunPlan plan = run({1, 60}, Table::closed);
+  const Tournament closed = *played(plan).tournament;
+  for (const Tally& cell : closed.cells) {
+    RunPlan pairing{1, plan.seeds, 2, {cell.players[0], cell.players[1]}};
+    pairing.settings = plan.settings;
+    SCOPED_TRACE(testing::Message() << strategy_name(cell.players[0]) << " against "
+                                    << strategy_name(cell.players[1]));
+    EXPECT_EQ(cell, *played(pairing).tally);
+  }
+  const std::uint64_t cutoffs = tournament_search_cutoffs(closed).value_or(0);
+  ASSERT_GT(cutoffs, 0u) << "a budget of 20 positions runs out";
+
+  const std::string text = tournament_summary(closed);
+  EXPECT_NE(text.find("A tournament of first and perfect, at a closed table: 4 games"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nSearches that ran out of budget: " + grouped(cutoffs) + " turns\n"),
+            std::string::npos)
+      << text;
+
+  const std::string json = tournament_json(closed);
+  EXPECT_NE(json.find("\"deals\": 60,\n  \"table\": \"closed\",\n  \"search_cutoffs\": " +
+                      std::to_string(cutoffs) + ",\n"),
+            std::string::npos)
+      << json;
+  std::string error;
+  const auto read = tournament_from_json(json, error);
+  ASSERT_TRUE(read) << error;
+  EXPECT_EQ(*read, closed);
+  const nlohmann::json document = nlohmann::json::parse(json);
+  struct Case {
+    std::function<void(nlohmann::json&)> change;
+    const char* error;
+  } cases[] = {
+      {[](nlohmann::json& j) { j.erase("table"); }, "has a \"table\" other than its cells'"},
+      {[](nlohmann::json& j) { j["table"] = "shut"; }, "has a \"table\" other than its cells'"},
+      {[](nlohmann::json& j) { j["cells"][2].erase("table"); },
+       "its cells are not of the same decks, seeds and table"},
+      {[cutoffs](nlohmann::json& j) { j["search_cutoffs"] = cutoffs + 1; },
+       "has \"search_cutoffs\" other than the sum of its cells'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    nlohmann::json copy = document;
+    c.change(copy);
+    EXPECT_FALSE(tournament_from_json(copy.dump(), error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+
+  std::size_t culprit = 0;
+  const auto merged = tournament_merge_all(
+      {closed, *played(run({61, 90}, Table::closed)).tournament}, error, culprit);
+  ASSERT_TRUE(merged) << error;
+  EXPECT_EQ(*merged, *played(run({1, 90}, Table::closed)).tournament);
+  EXPECT_FALSE(tournament_merge_all({closed, *played(run({61, 90}, Table::open)).tournament}, error,
+                                    culprit));
+  EXPECT_EQ(error, "the tournaments are of an open and of a closed table");
+  EXPECT_EQ(culprit, 1u);
+
+  // Without the closed table and the perfect player, neither is said.
+  const Tournament plain = tournament_over({1, 20});
+  EXPECT_EQ(tournament_json(plain).find("\"table\""), std::string::npos);
+  EXPECT_EQ(tournament_json(plain).find("search_cutoffs"), std::string::npos);
+  EXPECT_EQ(tournament_summary(plain).find("closed table"), std::string::npos);
+  EXPECT_EQ(tournament_summary(plain).find("Searches"), std::string::npos);
 }
 
 TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {

@@ -109,10 +109,16 @@ std::string tournament_summary(const Tournament& tournament) {
   std::string text = format("%s deal%s of %" PRId32 " deck%s, seeds %s\n", grouped(deals).c_str(),
                             deals == 1 ? "" : "s", first_cell.decks,
                             first_cell.decks == 1 ? "" : "s", seeds_text(first_cell.seeds).c_str());
-  text += format("A tournament of %s: %zu games of each deal, one for each pairing\n",
-                 names.c_str(), tournament.cells.size());
+  text += format("A tournament of %s%s: %zu games of each deal, one for each pairing\n",
+                 names.c_str(), first_cell.table == Table::closed ? ", at a closed table" : "",
+                 tournament.cells.size());
   text += repeats_line(first_cell.seeds) + "\n";
   if (deals == 0) return text;
+  if (tournament_has_search(tournament)) {
+    const std::uint64_t cutoffs = tournament_search_cutoffs(tournament).value_or(0);
+    text += format("Searches that ran out of budget: %s turn%s\n\n", grouped(cutoffs).c_str(),
+                   cutoffs == 1 ? "" : "s");
+  }
   return text + cells_table(tournament) + means_table(tournament) + comparisons_table(tournament);
 }
 
