@@ -254,6 +254,35 @@ TEST(Tournament, AMeanShareCountsTheDealsAtTheirWorth) {
   // Binomial deals: 25, 50, 25 of two independent games are worth them all.
   const MeanShare binomial = mean_share({25, 50, 25});
   EXPECT_DOUBLE_EQ(binomial.interval.low, of_games.low);
+  // Deals less spread than independent games are worth no more than their games, and deals
+  // never won are worth one game each.
+  EXPECT_DOUBLE_EQ(mean_share({10, 80, 10}).interval.low, of_games.low);
+  EXPECT_DOUBLE_EQ(mean_share({40, 0, 0}).interval.high, wilson_interval(0, 40).high);
+}
+
+TEST(Tournament, RefusesMergesWhoseSumsPassTheLargestNumberAndTooFewStrategies) {
+  EXPECT_EQ(strategies_inconsistency({Strategy::first}), "it has fewer than two strategies");
+  for (const bool in_comparisons : {false, true}) {
+    SCOPED_TRACE(in_comparisons ? "comparisons" : "deals' wins");
+    Tournament full = tournament_of(kThree, 2);
+    Tournament one = full;
+    if (in_comparisons) {
+      full.comparisons[5].pairs.neither = UINT64_MAX;
+      one.comparisons[5].pairs.neither = 1;
+    } else {
+      full.deal_wins[4][2] = UINT64_MAX;
+      one.deal_wins[4][2] = 1;
+    }
+    std::string error;
+    std::size_t culprit = 0;
+    EXPECT_FALSE(tournament_merge_all({one, full}, error, culprit));
+    EXPECT_EQ(error, "their sums pass the largest number, 18446744073709551615");
+    EXPECT_EQ(culprit, 1u);
+  }
+  Tournament short_of_rows = tournament_of(kThree, 2);
+  short_of_rows.deal_wins.pop_back();
+  EXPECT_EQ(tournament_inconsistency(short_of_rows),
+            "its deals' wins are not two for each strategy");
 }
 
 // The JSON's figures agree with the counts, at no game, one game and many.
