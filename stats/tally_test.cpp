@@ -597,6 +597,11 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
     EXPECT_FALSE(tally_from_json(c.text, error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+  // A text that ends too soon is refused at the place after its last byte.
+  EXPECT_FALSE(tally_from_json("", error));
+  EXPECT_TRUE(error.ends_with(" at line 1, column 1")) << error;
+  EXPECT_FALSE(tally_from_json("{\"decks\": 1", error));
+  EXPECT_TRUE(error.ends_with(" at line 1, column 12")) << error;
 }
 
 // A summary is read as it streams in: a text that cannot be one is refused at its first
