@@ -475,21 +475,39 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
                      "\"first\", \"b\": \"last\", \"both\": 1, \"a_only\": 0, \"b_only\": 0, "
                      "\"neither\": 1, \"p_value\": 1}"}});
   ASSERT_TRUE(tally_from_json(compared, error)) << error;
+  // The seat of a comparison is read back as written, and is 1 where it is not given.
+  for (const int seat : {1, 2}) {
+    const std::string seated = edited(
+        compared,
+        {{"[\"first\", \"last\"]", seat == 1 ? "[\"first\", \"last\"]" : "[\"last\", \"first\"]"},
+         {"\"b\": \"last\"", "\"b\": \"last\", \"seat\": " + std::to_string(seat)}});
+    const std::optional<Tally> read = tally_from_json(seated, error);
+    ASSERT_TRUE(read && read->compare) << error;
+    EXPECT_EQ(read->compare->seat, seat);
+  }
+  EXPECT_EQ(tally_from_json(compared, error)->compare->seat, 1);
+  const std::string forty(40, 'n');
   struct Case {
     std::string text;
-    const char* error;
+    std::string error;
   } cases[] = {
       // Text that cannot be a summary, refused at the byte that shows it.
       {"",
        "not a summary: unexpected end of input; expected '[', '{', or a literal at line 1, "
        "column 1"},
       {"hello", "not a summary: invalid literal at line 1, column 1"},
+      {"5", "not a summary: the tally is not an object"},
       {std::string(3, '\0'), "not a summary: a NUL byte at line 1, column 1"},
       {"[" + good + "]", "not a summary: the tally is not an object at line 1, column 1"},
       {"{\"x\": [0, 0]}",
        "not a summary: the tally has a field \"x\" no summary has at line 1, "
        "column 4"},
       {"{\"\\u0000\xc3\xa9\": 0}", "the tally has a field \"\\x00\\xc3\\xa9\" no summary has"},
+      // A name is shown in printable ASCII, and cut after 40 bytes.
+      {R"({" ~\"\\\u007f\u001f": 0})",
+       "the tally has a field \" ~\\x22\\x5c\\x7f\\x1f\" no summary has"},
+      {"{\"" + forty + "\": 0}", "the tally has a field \"" + forty + "\" no summary has"},
+      {"{\"" + forty + "n\": 0}", "the tally has a field \"" + forty + "...\" no summary has"},
       {"{\"decks\xff\": 1}",
        "not a summary: invalid string: ill-formed UTF-8 byte at line 1, "
        "column 8"},
@@ -518,16 +536,25 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {edited(good, {{"\"turns\": {", "\"turns\": ["}}), "has \"turns\" that is not an object"},
       {edited(good, {{"\"30\": 1", "\"030\": 1"}}), "has a count that is not \"turns\": games"},
       {edited(good, {{"\"30\": 1", "\"30\": 0"}}), "has a count that is not \"turns\": games"},
+      {edited(good, {{"\"30\": 1", "\"00\": 1"}}), "has a count that is not \"turns\": games"},
+      {edited(good, {{"\"30\": 1", "\"0\": 1"}}), "its turn counts do not add up to its sum"},
       {edited(good, {{"\"30\": 1", "\"20\": 1"}}),
        "the tally's turns has the count of 20 turns twice"},
       {edited(good, {{"[[5, 6]]", "[[6, 5]]"}}), "has a seed range that is not [first, last]"},
       {edited(good, {{"[[5, 6]]", "[[5, 6, 7]]"}}), "has a seed range that is not [first, last]"},
+      // Refused at the third number, not where the range closes.
+      {edited(good, {{"[[5, 6]]", "[[5, 6, 7, 8]]"}}),
+       "has a seed range that is not [first, last] at line 1, column 32"},
       {edited(good, {{"[[5, 6]]", "[[5, 4294967296]]"}}),
        "has a seed range that is not [first, last]"},
       {edited(good, {{"[[5, 6]]", "[[5, 6], [6, 6]]"}}), "has seed ranges that overlap"},
       {edited(good, {{"[1, 1]", "[1]"}}), "has \"wins\" that are not [player1, player2]"},
       {edited(compared, {{"\"last\"]", "\"best\"]"}}),
        "has \"players\" that are not two strategies"},
+      {edited(compared, {{"\"b\": \"last\"", "\"b\": \"last\", \"seat\": 0"}}),
+       "the tally's comparison has \"seat\" that is not a whole number from 1 to 2"},
+      {edited(compared, {{"\"b\": \"last\"", "\"b\": \"last\", \"seat\": 3"}}),
+       "has \"seat\" that is not a whole number from 1 to 2"},
       {edited(compared, {{"\"p_value\": 1", "\"p_value\": \"1\""}}),
        "the tally's comparison has \"p_value\" that is not a number"},
       {edited(compared, {{"\"p_value\": 1", "\"p_value\": [[1]]"}}),
@@ -570,6 +597,11 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
     EXPECT_FALSE(tally_from_json(c.text, error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+  // A text that ends too soon is refused at the place after its last byte.
+  EXPECT_FALSE(tally_from_json("", error));
+  EXPECT_TRUE(error.ends_with(" at line 1, column 1")) << error;
+  EXPECT_FALSE(tally_from_json("{\"decks\": 1", error));
+  EXPECT_TRUE(error.ends_with(" at line 1, column 12")) << error;
 }
 
 // A summary is read as it streams in: a text that cannot be one is refused at its first

@@ -97,6 +97,7 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
     const char* error;
   } cases[] = {
       {json.substr(0, 100), "the tournament is not JSON: parse error at line 5, column 14"},
+      {" \t\r\n{\r\n\t\"tournament\": [", "the tournament is not JSON: parse error"},
       {changed([](nlohmann::json& j) {
          j["cells"][0]["turns"] =
              nlohmann::json::parse(std::string(50, '[') + std::string(50, ']'));
@@ -118,6 +119,20 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
        "its deals' wins of first are not those of its cells"},
       {changed([](nlohmann::json& j) { j["deal_wins"][0].erase(0); }),
        "\"deal_wins\" that are not"},
+      {changed([](nlohmann::json& j) { j["deal_wins"][1][0] = "1"; }),
+       "\"deal_wins\" that are not"},
+      {changed([](nlohmann::json& j) { j["decks"] = 3; }),
+       "decks, seeds or deals other than its cells'"},
+      {changed([](nlohmann::json& j) {
+         j["seeds"] = {{1, 199}};
+       }),
+       "decks, seeds or deals other than its cells'"},
+      {changed([](nlohmann::json& j) { j["comparisons"].erase(17); }),
+       "has \"comparisons\" that are not of every pair in order"},
+      {changed([](nlohmann::json& j) { j["comparisons"][2].erase("opponent"); }),
+       "has \"comparisons\" that are not of every pair in order"},
+      {changed([](nlohmann::json& j) { j["comparisons"][2].erase("seat"); }),
+       "has \"comparisons\" that are not of every pair in order"},
       {changed([](nlohmann::json& j) {
          j["comparisons"][3]["both"] = j["comparisons"][3]["both"].get<int>() + 1;
        }),
@@ -136,6 +151,22 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
     j["comparisons"][0]["adjusted_p_value"] = 2;
   });
   ASSERT_TRUE(tournament_from_json(figures_changed, error)) << error;
+  // The figures may nest as deep as a tournament's deepest value, and no deeper.
+  const auto means_nested = [&changed](std::size_t depth) {
+    return changed([depth](nlohmann::json& j) {
+      j["means"] = nlohmann::json::parse(std::string(depth, '[') + std::string(depth, ']'));
+    });
+  };
+  EXPECT_TRUE(tournament_from_json(means_nested(8), error)) << error;
+  EXPECT_FALSE(tournament_from_json(means_nested(9), error));
+  EXPECT_EQ(error, "the tournament has values nested too deep");
+  // Text that does not begin as a tournament is no error of the tournament's, whatever follows.
+  EXPECT_FALSE(tournament_from_json("{\"decks\": ", error));
+  EXPECT_EQ(error, "");
+  // Each cell is its summary, indented by four spaces.
+  EXPECT_NE(json.find("  \"cells\": [\n    {\n      \"decks\": 2,\n"), std::string::npos) << json;
+  EXPECT_NE(json.find("\n    },\n    {\n      \"decks\": 2,\n"), std::string::npos);
+  EXPECT_NE(json.find("\n    }\n  ],\n  \"deal_wins\": [["), std::string::npos);
 }
 
 TEST(Tournament, CarriesItsTableAndSearchCutOffsAsASummaryOfOnePairingDoes) {
@@ -299,6 +330,35 @@ TEST(Tournament, AMeanShareCountsTheDealsAtTheirWorth) {
   // Binomial deals: 25, 50, 25 of two independent games are worth them all.
   const MeanShare binomial = mean_share({25, 50, 25});
   EXPECT_DOUBLE_EQ(binomial.interval.low, of_games.low);
+  // Deals less spread than independent games are worth no more than their games, and deals
+  // never won are worth one game each.
+  EXPECT_DOUBLE_EQ(mean_share({10, 80, 10}).interval.low, of_games.low);
+  EXPECT_DOUBLE_EQ(mean_share({40, 0, 0}).interval.high, wilson_interval(0, 40).high);
+}
+
+TEST(Tournament, RefusesMergesWhoseSumsPassTheLargestNumberAndTooFewStrategies) {
+  EXPECT_EQ(strategies_inconsistency({Strategy::first}), "it has fewer than two strategies");
+  for (const bool in_comparisons : {false, true}) {
+    SCOPED_TRACE(in_comparisons ? "comparisons" : "deals' wins");
+    Tournament full = tournament_of(kThree, 2);
+    Tournament one = full;
+    if (in_comparisons) {
+      full.comparisons[5].pairs.neither = UINT64_MAX;
+      one.comparisons[5].pairs.neither = 1;
+    } else {
+      full.deal_wins[4][2] = UINT64_MAX;
+      one.deal_wins[4][2] = 1;
+    }
+    std::string error;
+    std::size_t culprit = 0;
+    EXPECT_FALSE(tournament_merge_all({one, full}, error, culprit));
+    EXPECT_EQ(error, "their sums pass the largest number, 18446744073709551615");
+    EXPECT_EQ(culprit, 1u);
+  }
+  Tournament short_of_rows = tournament_of(kThree, 2);
+  short_of_rows.deal_wins.pop_back();
+  EXPECT_EQ(tournament_inconsistency(short_of_rows),
+            "its deals' wins are not two for each strategy");
 }
 
 // The JSON's figures agree with the counts, at no game, one game and many.
