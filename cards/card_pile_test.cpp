@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/node_pool.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -239,6 +240,20 @@ TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {
          return std::to_string(pile_count(p));
        },
        "3", "onto the pile it moves from"},
+      {"allocate a chain of no node",
+       {},
+       [](CardPile*) {
+         const std::int64_t live = pool_live_nodes();
+         int filled = 0;
+         CardNode* last = nullptr;
+         const CardNode* first = pool_allocate_chain(
+             0, [&filled](CardNode*) { ++filled; }, last);
+         return std::string(first == nullptr && last == nullptr ? "null" : "a chain") + ", " +
+                std::to_string(filled) + " filled, " + std::to_string(pool_live_nodes() - live) +
+                " taken";
+       },
+       "null, 0 filled, 0 taken",
+       "of no node"},
       {"gather no pile",
        {},
        [](CardPile*) { return std::to_string(pile_gather({}, [](CardNode*) {})); },

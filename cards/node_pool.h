@@ -3,6 +3,7 @@
 // nodes belong to the thread that created the pile.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -119,10 +120,12 @@ inline void pool_release_chain(CardNode* first) {
 // Takes `count` nodes, at least 1, hands each to `fill` in turn, and links them in that
 // order through `next`, the last one's left null: what as many pool_allocate calls give,
 // without the pool's state going through memory at every node. Returns the first node and
-// sets `last`; or returns null when memory runs out, with no node taken.
+// sets `last`; or returns null when memory runs out, with no node taken. A count of 0 asserts,
+// and gives null with no node taken and `last` as it was.
 template <class Fill>
 [[nodiscard]] CardNode* pool_allocate_chain(std::uint64_t count, Fill fill, CardNode*& last) {
   using pool_internal::pool;
+  assert(count >= 1 && "pool_allocate_chain of no node");
   CardNode* first = nullptr;
   CardNode** link = &first;
   std::uint64_t taken = 0;

@@ -357,4 +357,35 @@ TEST(GameDeathTest, AGamePastItsBoundOnTurnsStops) {
 #endif
 }
 
+// The bound is that of as many decks as the cards in play would fill, rounded up: 52 cards
+// are one deck, and 53 are two. A turn that brings the game to its bound plays on; only
+// the turn past it stops a debug build.
+TEST(GameDeathTest, TheBoundOnTurnsCountsTheDecksTheCardsFill) {
+  struct Case {
+    const char* name;
+    std::size_t stock;  // Club-Threes in the stock, besides one card each in play and hands
+    std::int64_t turns;
+    bool stops;  // in a debug build
+  } cases[] = {
+      {"one deck, the turn to the bound", 49, game_turn_bound(1) - 1, false},
+      {"one deck, the turn past the bound", 49, game_turn_bound(1), true},
+      {"a card over one deck, the turn past one deck's bound", 50, game_turn_bound(1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaidOut table(CardList(c.stock, "Club-Three"), {"Heart-Ten"}, {"Club-Two"}, {"Spade-Two"});
+    table.game.turns = c.turns;
+#ifdef NDEBUG
+    EXPECT_EQ(game_turn(1, table.game, nullptr), GameStatus::playing);
+#else
+    if (c.stops) {
+      EXPECT_DEATH((void)game_turn(1, table.game, nullptr), "passed its bound on turns");
+    } else {
+      EXPECT_EQ(game_turn(1, table.game, nullptr), GameStatus::playing);
+      EXPECT_EQ(table.game.turns, c.turns + 1);
+    }
+#endif
+  }
+}
+
 }  // namespace
