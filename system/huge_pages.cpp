@@ -17,6 +17,8 @@ std::size_t mapped_length(std::size_t bytes) {
 }  // namespace
 
 void* huge_pages_map(std::size_t bytes) {
+  // A length whose rounding, or the page more mapped to align it, would wrap cannot be had.
+  if (bytes > SIZE_MAX - 2 * kHugePageBytes) return nullptr;
   const std::size_t length = mapped_length(bytes);
   void* mapped = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE,
                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

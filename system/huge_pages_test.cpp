@@ -57,6 +57,17 @@ TEST(HugePages, MapsWholeAlignedPagesAndGivesThemBack) {
   huge_pages_unmap(nullptr, kHugePageBytes);  // accepted, and nothing happens
 }
 
+// A length past what the address space can hold gives null, not a block wrapped round to a
+// small one.
+TEST(HugePages, GivesNullForALengthNoAddressSpaceHolds) {
+  for (const std::size_t bytes : {SIZE_MAX, SIZE_MAX - kHugePageBytes, SIZE_MAX / 2 + 1}) {
+    SCOPED_TRACE(bytes);
+    void* block = huge_pages_map(bytes);
+    EXPECT_EQ(block, nullptr);
+    huge_pages_unmap(block, bytes);
+  }
+}
+
 // Where the address space has no room for a block, the map gives null.
 TEST(HugePagesDeathTest, GivesNullWhenTheBlockCannotBeHad) {
   if (!address_space_limits_work()) GTEST_SKIP() << "no address-space limit here";
