@@ -13,17 +13,9 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+#include "tests/support/test_support.h"
 
-// The exit status of `check`, run in a child process.
-int exit_status_of(const std::function<int()>& check) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) _exit(check());
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+namespace {
 
 // Whether `descriptor` is /dev/null, open for `mode` alone.
 bool is_null_for(int descriptor, int mode) {
@@ -34,7 +26,7 @@ bool is_null_for(int descriptor, int mode) {
 }
 
 TEST(StandardDescriptors, LeavesAnOpenOneAsItIsWhateverErrnoHeld) {
-  EXPECT_EQ(exit_status_of([] {
+  EXPECT_EQ(exit_status_in_child([] {
               int ends[2];
               if (pipe(ends) != 0 || dup2(ends[0], 0) != 0) return 2;
               errno = EBADF;  // left by some earlier call
@@ -48,7 +40,7 @@ TEST(StandardDescriptors, LeavesAnOpenOneAsItIsWhateverErrnoHeld) {
 // Closed, 0 is opened for writing and 1 and 2 for reading, so that a use of one fails as
 // it would have; a closed 3 stays closed.
 TEST(StandardDescriptors, OpensTheClosedOnesOnDevNullTheWrongWayRound) {
-  EXPECT_EQ(exit_status_of([] {
+  EXPECT_EQ(exit_status_in_child([] {
               for (int descriptor = 0; descriptor <= 3; ++descriptor) close(descriptor);
               open_standard_descriptors();
               const bool opened =

@@ -14,17 +14,9 @@
 #include <functional>
 #include <string>
 
-namespace {
+#include "tests/support/test_support.h"
 
-// How many descriptors this process holds.
-std::size_t descriptors_open() {
-  std::size_t count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  return count;
-}
+namespace {
 
 // A file holding `text`, removed with the object.
 class TextFile {
@@ -57,16 +49,6 @@ std::string all_of(InputStream& stream) {
   return "error " + std::to_string(stream.error());
 }
 
-// The exit status of `check`, run in a child process.
-int exit_status_of(const std::function<int()>& check) {
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) _exit(check());
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 TEST(FileText, ReadsAWholeFileLongerThanOneReadAndClosesIt) {
   std::string text;
   for (int line = 0; line < 20000; ++line) text += std::to_string(line) + "\n";
@@ -96,7 +78,7 @@ TEST(FileText, SaysWhyAFileCannotBeRead) {
 // "-" reads standard input, whatever errno held before, and leaves it open; with it closed,
 // a file opened on descriptor 0 is read like any other.
 TEST(FileText, ReadsStandardInputAndLeavesItOpen) {
-  EXPECT_EQ(exit_status_of([] {
+  EXPECT_EQ(exit_status_in_child([] {
               int ends[2];
               if (pipe(ends) != 0 || dup2(ends[0], 0) != 0) return 2;
               [[maybe_unused]] const ssize_t wrote = write(ends[1], "piped\n", 6);
@@ -111,7 +93,7 @@ TEST(FileText, ReadsStandardInputAndLeavesItOpen) {
             }),
             0);
   const TextFile file("on descriptor 0\n");
-  EXPECT_EQ(exit_status_of([&file] {
+  EXPECT_EQ(exit_status_in_child([&file] {
               close(0);
               return read_file_text(file.path()).text == "on descriptor 0\n" ? 0 : 1;
             }),

@@ -16,6 +16,8 @@
 
 #include "system/file_text.h"
 
+#include "tests/support/test_support.h"
+
 namespace {
 
 // A folder of its own for each test, removed with what is left in it.
@@ -60,16 +62,6 @@ class OutputFileTest : public testing::Test {
 
   std::string folder_;
 };
-
-// How many descriptors this process holds.
-std::size_t descriptors_open() {
-  std::size_t count = 0;
-  if (DIR* dir = opendir("/proc/self/fd")) {
-    while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
-    closedir(dir);
-  }
-  return count;
-}
 
 // Nothing written is an empty file, whether it is renamed over the old one or, for a file
 // with other links, copied over it; and neither way leaves a descriptor open.
