@@ -101,6 +101,7 @@ class Child {
   }
 
   pid_t pid() const { return pid_; }
+  int told_by() const { return from_; }
 
  private:
   pid_t pid_ = -1;
@@ -183,6 +184,30 @@ TEST(Signals, RunOnChangeOnAResizeAndRestoreTheDefaults) {
     }
     _exit(wrong);
   });
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(child.read_told(), "c");
+}
+
+// A resize while the program waits to read goes on waiting, rather than failing the read.
+TEST(Signals, LeaveAReadInProgressWaitingThroughAResize) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  Child child([&ends] {
+    close(ends[1]);
+    on_stop_and_resize(nullptr, nullptr, on_change);
+    say('r');
+    char got = 0;
+    _exit(read(ends[0], &got, 1) == 1 && got == 'x' ? 0 : 1);
+  });
+  char ready = 0;
+  ASSERT_EQ(read(child.told_by(), &ready, 1), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // into the read
+  kill(child.pid(), SIGWINCH);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(write(ends[1], "x", 1), 1);  // the read end kept open here, so that this cannot fail
+  close(ends[0]);
+  close(ends[1]);
   const int status = child.wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(child.read_told(), "c");
