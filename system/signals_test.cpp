@@ -189,6 +189,27 @@ TEST(Signals, RunOnChangeOnAResizeAndRestoreTheDefaults) {
   EXPECT_EQ(child.read_told(), "c");
 }
 
+// A second Ctrl-Z after `fg` is met as the first was.
+TEST(Signals, StopTheProgramAgainAfterItIsContinued) {
+  Child child([] {
+    on_stop_and_resize(before_stop, after_stop, on_change);
+    raise(SIGTSTP);
+    raise(SIGTSTP);
+  });
+  for (int round = 0; round < 2; ++round) {
+    const int stopped = child.wait(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(stopped)) << "round " << round << ", status " << stopped;
+    kill(child.pid(), SIGCONT);
+  }
+  const int status = child.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string text = child.read_told();
+  const std::size_t record = 3 + sizeof(std::int64_t);
+  ASSERT_EQ(text.size(), 2 * record) << text;
+  EXPECT_EQ(text.substr(0, 3), "bca");
+  EXPECT_EQ(text.substr(record, 3), "bca");
+}
+
 // A resize while the program waits to read goes on waiting, rather than failing the read.
 TEST(Signals, LeaveAReadInProgressWaitingThroughAResize) {
   int ends[2];
