@@ -1,8 +1,11 @@
 // Helpers for the tests.
 #include "tests/support/test_support.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -133,4 +136,22 @@ std::vector<std::vector<std::int64_t>> read_test_rows(const std::string& name) {
     for (std::string field; std::getline(fields, field, ',');) row.push_back(std::stoll(field));
   }
   return rows;
+}
+
+std::size_t descriptors_open() {
+  std::size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+    closedir(dir);
+  }
+  return count;
+}
+
+int exit_status_in_child(const std::function<int()>& check) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) _exit(check());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }

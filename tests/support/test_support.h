@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,3 +75,10 @@ std::string read_test_data(const std::string& name);
 
 // The rows of a CSV file of numbers in tests/data, after its header, each as its numbers.
 std::vector<std::vector<std::int64_t>> read_test_rows(const std::string& name);
+
+// How many descriptors this process holds.
+std::size_t descriptors_open();
+
+// The exit status of `check`, run in a child process so that what it changes stays there;
+// -1 when the child does not exit.
+int exit_status_in_child(const std::function<int()>& check);
