@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -111,8 +112,11 @@ class Child {
 
 // Every signal that ends a program by default runs the cleanup first, and still ends it.
 TEST(Signals, EndTheProgramBySameSignalAfterTheCleanup) {
-  for (const int signal_number :
-       {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGXFSZ, SIGRTMIN, SIGRTMAX}) {
+  std::vector<int> signals{SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGUSR1, SIGXFSZ, SIGRTMIN};
+#ifndef CARD_GAME_EMULATED  // an emulator keeps the highest realtime signals for itself
+  signals.push_back(SIGRTMAX);
+#endif
+  for (const int signal_number : signals) {
     SCOPED_TRACE(strsignal(signal_number));
     Child child([signal_number] {
       end_by_signals_after(cleanup);
