@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "numbers/whole_number.h"
+
 namespace {
 
 // What getopt_long's ':' means for the argument `given`: an option that needs a value was
@@ -113,6 +115,18 @@ std::string quoted(std::string_view text) {
   std::string said = "'";  // appended: GCC 12 warns wrongly of "'" + string
   said.append(text).append("'");
   return said;
+}
+
+std::string read_count(std::string_view value, std::uint64_t most, std::string_view what,
+                       std::uint64_t& count) {
+  const auto number = whole_number(value, most);
+  if (!number || *number == 0) {
+    std::string why = "invalid ";
+    why.append(what).append(" ").append(quoted(value));
+    return why.append(": it must be from 1 to ").append(std::to_string(most));
+  }
+  count = *number;
+  return "";
 }
 
 std::string help_line(std::string_view name, std::string_view text, std::size_t column) {

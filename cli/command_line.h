@@ -43,6 +43,11 @@ std::vector<LongOption> long_options(const Row (&rows)[N]) {
 // `text` in single quotes, as messages name what was given.
 std::string quoted(std::string_view text);
 
+// Reads `value` as a whole number from 1 to `most` into `count`. Returns "", or the
+// refusal "invalid WHAT 'VALUE': it must be from 1 to MOST", leaving `count` as it was.
+std::string read_count(std::string_view value, std::uint64_t most, std::string_view what,
+                       std::uint64_t& count);
+
 // A line of --help: `name` indented by two spaces, then `text` from `column` places after
 // the indent, or one space after a name that reaches it.
 std::string help_line(std::string_view name, std::string_view text, std::size_t column);

@@ -62,24 +62,17 @@ std::string read_table(std::string_view value, Table& table) {
 }
 
 std::string read_effort(std::string_view value, std::int32_t& effort) {
-  const auto number = whole_number(value, kMostEffort);
-  if (!number || *number == 0) {
-    return "invalid effort " + quoted(value) + ": it must be from 1 to " +
-           std::to_string(kMostEffort);
-  }
-  effort = static_cast<std::int32_t>(*number);
-  return "";
+  std::uint64_t count = 0;
+  std::string why = read_count(value, kMostEffort, "effort", count);
+  if (why.empty()) effort = static_cast<std::int32_t>(count);
+  return why;
 }
 
 std::string read_search_budget(std::string_view value, std::int64_t& budget) {
-  constexpr std::uint64_t kMost = std::uint64_t{1} << 62;
-  const auto number = whole_number(value, kMost);
-  if (!number || *number == 0) {
-    return "invalid search budget " + quoted(value) + ": it must be from 1 to " +
-           std::to_string(kMost);
-  }
-  budget = static_cast<std::int64_t>(*number);
-  return "";
+  std::uint64_t count = 0;
+  std::string why = read_count(value, std::uint64_t{1} << 62, "search budget", count);
+  if (why.empty()) budget = static_cast<std::int64_t>(count);
+  return why;
 }
 
 std::string settings_help(std::size_t column) {

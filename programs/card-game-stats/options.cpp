@@ -46,13 +46,10 @@ std::string read_merge(std::string_view, Reading& reading) {
 }
 
 std::string read_decks(std::string_view value, Reading& reading) {
-  const auto decks = whole_number(value, kMaxDecks);
-  if (!decks || *decks == 0) {
-    return "invalid deck count " + quoted(value) + ": it must be from 1 to " +
-           std::to_string(kMaxDecks);
-  }
-  reading.command.decks = static_cast<std::int32_t>(*decks);
-  return "";
+  std::uint64_t decks = 0;
+  std::string why = read_count(value, kMaxDecks, "deck count", decks);
+  if (why.empty()) reading.command.decks = static_cast<std::int32_t>(decks);
+  return why;
 }
 
 // Says why a second choice of seeds is refused, or notes the first.
@@ -80,22 +77,17 @@ std::string read_seeds(std::string_view value, Reading& reading) {
 
 std::string read_games(std::string_view value, Reading& reading) {
   if (std::string why = seeds_once(reading); !why.empty()) return why;
-  const auto count = whole_number(value, UINT32_MAX);
-  if (!count || *count == 0) {
-    return "invalid number of games " + quoted(value) + ": it must be from 1 to " + most_seed();
-  }
-  reading.command.seeds = SeedRange{1, static_cast<std::uint32_t>(*count)};
-  return "";
+  std::uint64_t count = 0;
+  std::string why = read_count(value, UINT32_MAX, "number of games", count);
+  if (why.empty()) reading.command.seeds = SeedRange{1, static_cast<std::uint32_t>(count)};
+  return why;
 }
 
 std::string read_jobs(std::string_view value, Reading& reading) {
-  const auto jobs = whole_number(value, kMostJobs);
-  if (!jobs || *jobs == 0) {
-    return "invalid number of jobs " + quoted(value) + ": it must be from 1 to " +
-           std::to_string(kMostJobs);
-  }
-  reading.command.jobs = static_cast<unsigned>(*jobs);
-  return "";
+  std::uint64_t jobs = 0;
+  std::string why = read_count(value, kMostJobs, "number of jobs", jobs);
+  if (why.empty()) reading.command.jobs = static_cast<unsigned>(jobs);
+  return why;
 }
 
 std::string read_csv(std::string_view value, Reading& reading) {
