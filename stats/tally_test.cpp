@@ -158,6 +158,16 @@ TEST(Tally, WilsonIntervalsHaveTheKnownBounds) {
   }
 }
 
+TEST(Tally, WilsonIntervalOfNoneOrAllEndsExactlyAtItsShare) {
+  // Worked out plainly, 0 of 3 games would have a low bound of 5.6e-17, and 10 of 10 a
+  // high one of 1 - 1.1e-16.
+  for (std::uint64_t games = 1; games <= 100; ++games) {
+    SCOPED_TRACE(games);
+    EXPECT_EQ(wilson_interval(0, games).low, 0.0);
+    EXPECT_EQ(wilson_interval(games, games).high, 1.0);
+  }
+}
+
 TEST(Tally, SummarisesForAPerson) {
   EXPECT_EQ(tally_summary(tally_of(1, 20)),
             "20 games of 1 deck, seeds 1 to 20\n"
@@ -271,11 +281,13 @@ TEST(Comparison, McNemarsExactTestHasTheValuesWorkedOutByHand) {
       {8, 2, 0.109375},     // 2 * (1 + 10 + 45) / 1024
       {10, 3, 0.09228515625},
       {7, 7, 1.0},
-      {5000, 5400, 9.116949314540886e-05},  // summed exactly with whole numbers
+      // summed exactly with whole numbers
+      {40, 60, 0.05688793364098079},
+      {5000, 5400, 9.116949314540886e-05},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a_only << " against " << c.b_only);
-    EXPECT_NEAR(mcnemar_p_value(c.a_only, c.b_only), c.p, c.p * 1e-9);
+    EXPECT_NEAR(mcnemar_p_value(c.a_only, c.b_only), c.p, c.p * 1e-11);
   }
   EXPECT_NEAR(mcnemar_p_value(1, 9), 0.021484375, 1e-12);
 }
