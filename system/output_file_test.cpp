@@ -113,4 +113,24 @@ TEST_F(OutputFileTest, OpensADeviceThatStandardOutputWritesAnew) {
   std::fclose(standard_output);
 }
 
+// A new file that cannot be written anywhere is taken back at once: its name is too long
+// for a temporary beside it, and the folder of temporary files is gone, so the open fails
+// after creating the target. Neither the file nor its descriptor outlives the failure.
+TEST_F(OutputFileTest, AFailedOpenTakesBackTheFileItCreated) {
+  const std::string name = std::string(250, 'r') + ".csv";
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string old_tmp = tmp ? tmp : "";
+  ASSERT_EQ(setenv("TMPDIR", at("gone").c_str(), 1), 0);
+  const std::size_t before = descriptors_open();
+  OutputFile output;
+  const std::string why = output.open(at(name), stdout);
+  EXPECT_EQ(why, "cannot write " + at(name) + ": No such file or directory");
+  EXPECT_EQ(names(), std::vector<std::string>{});
+  EXPECT_EQ(descriptors_open(), before);
+  if (tmp)
+    setenv("TMPDIR", old_tmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
 }  // namespace
