@@ -110,6 +110,20 @@ TEST(Perfect, FindsWhatABruteForceSearchFinds) {
     EXPECT_FALSE(found.ran_out);
     EXPECT_EQ(brute_force(table.game, 1, 1), *std::ranges::max_element(c.values));
     EXPECT_EQ(strategy_choose(1, table.game.rules[0], table.game), c.plays);
+    // A person, a sampler or a perfect player across the table is searched as the game's
+    // rule plays, and the person is never asked.
+    int asked = 0;
+    for (const Strategy other : {Strategy::person, Strategy::sampler, Strategy::perfect}) {
+      SCOPED_TRACE(strategy_name(other));
+      table.game.rules[1].strategy = other;
+      table.game.rules[1].chooser = [&asked](int, const CardPile*, Card, std::int32_t) {
+        ++asked;
+        return 1;
+      };
+      EXPECT_EQ(perfect_search(1, rule, table.game).values, c.values);
+    }
+    EXPECT_EQ(asked, 0);
+    table.game.rules[1] = PlayerRule{};
   }
 }
 
