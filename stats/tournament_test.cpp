@@ -308,6 +308,13 @@ TEST(Comparison, McNemarsLogarithmReachesPastADouble) {
     EXPECT_NEAR(mcnemar_log10_p_value(c.a_only, c.b_only), c.log10_p, 1e-9);
   }
   EXPECT_EQ(mcnemar_p_value(0, 2000), 0.0);
+  // Where the p-value is a normal double, its logarithm is that of the p-value itself, so
+  // that a summary's two figures agree to the last digit.
+  for (const auto& [a_only, b_only] :
+       {std::pair<std::uint64_t, std::uint64_t>{10, 3}, {40, 60}, {5000, 5400}, {30, 900}}) {
+    SCOPED_TRACE(testing::Message() << a_only << " against " << b_only);
+    EXPECT_EQ(mcnemar_log10_p_value(a_only, b_only), std::log10(mcnemar_p_value(a_only, b_only)));
+  }
 }
 
 TEST(Tournament, AMeanShareCountsTheDealsAtTheirWorth) {

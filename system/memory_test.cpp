@@ -89,6 +89,10 @@ TEST(MemoryLimit, FindsTheCgroupFoldersOfEveryLayout) {
        "36 32 0:33 / - cgroup cgroup rw,memory\n37 32 0:34 / /m rw - cgroup\n"
        "38 32 0:35 / /cg rw - cgroup cgroup rw,memory\n",
        {v1("/cg/a"), v1("/cg")}},
+      {"a line without the separator, whose words would read as a v2 mount",
+       "0::/a\n",
+       "1 cgroup2 x / /x\n27 22 0:23 / /cg rw - cgroup2 cgroup2 rw\n",
+       {v2("/cg/a"), v2("/cg")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,6 +27,10 @@ written stdout-file.csv || fail "/dev/stdout on a file"
 echo old >appended.csv
 run --csv /proc/self/fd/1 >>appended.csv
 cat - rows.csv <<<old | cmp -s - appended.csv || fail "/proc/self/fd/1 appended to: $(head -2 appended.csv)"
+echo old >thread-appended.csv
+run --csv /proc/thread-self/fd/3 3>>thread-appended.csv >/dev/null
+cat - rows.csv <<<old | cmp -s - thread-appended.csv ||
+  fail "/proc/thread-self/fd/3 appended to: $(head -2 thread-appended.csv)"
 echo old >err.log
 run --json /dev/stderr 2>>err.log >/dev/null
 cat - summary.json <<<old | cmp -s - err.log || fail "/dev/stderr appended to: $(head -2 err.log)"
