@@ -35,6 +35,32 @@ TEST(StrategyOption, ReadsNamesBetweenCommasUpToTheFirstWrongOne) {
             "perfect");
 }
 
+TEST(StrategyOption, ReadsTheSearchingPlayersSettingsUpToTheirBounds) {
+  Table table = Table::open;
+  EXPECT_EQ(read_table("closed", table), "");
+  EXPECT_EQ(table, Table::closed);
+  EXPECT_EQ(read_table("open", table), "");
+  EXPECT_EQ(table, Table::open);
+  EXPECT_EQ(read_table("shut", table), "invalid table 'shut': it must be open or closed");
+  EXPECT_EQ(table, Table::open);
+
+  std::int32_t effort = 7;
+  EXPECT_EQ(read_effort("1000000", effort), "");
+  EXPECT_EQ(effort, 1000000);
+  EXPECT_EQ(read_effort("1000001", effort),
+            "invalid effort '1000001': it must be from 1 to 1000000");
+  EXPECT_EQ(read_effort("0", effort), "invalid effort '0': it must be from 1 to 1000000");
+  EXPECT_EQ(effort, 1000000);
+
+  std::int64_t budget = 7;
+  EXPECT_EQ(read_search_budget("4611686018427387904", budget), "");
+  EXPECT_EQ(budget, std::int64_t{1} << 62);
+  EXPECT_EQ(read_search_budget("4611686018427387905", budget),
+            "invalid search budget '4611686018427387905': it must be from 1 to "
+            "4611686018427387904");
+  EXPECT_EQ(budget, std::int64_t{1} << 62);
+}
+
 TEST(StrategyOption, ListsEveryStrategyAndAHumanOnlyWhereAllowed) {
   const std::string without = strategy_help(Humans::excluded);
   const std::string with = strategy_help(Humans::allowed);

@@ -137,6 +137,12 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
          j["comparisons"][3]["both"] = j["comparisons"][3]["both"].get<int>() + 1;
        }),
        "its comparison of first and longest is not of its cells' games"},
+      {changed([](nlohmann::json& j) {
+         nlohmann::json& pairs = j["comparisons"][3];
+         pairs["b_only"] = pairs["b_only"].get<int>() + 1;
+         pairs["neither"] = pairs["neither"].get<int>() - 1;
+       }),
+       "its comparison of first and longest is not of its cells' games"},
       {changed([](nlohmann::json& j) { j["comparisons"][3]["seat"] = 2; }),
        "not of every pair in order"},
   };

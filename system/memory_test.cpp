@@ -32,6 +32,10 @@ TEST(MemoryLimit, ReadsTheFiguresOfEachFile) {
   EXPECT_EQ(status_bytes(status, "VmSize"), std::uint64_t{12000} * 1024);
   EXPECT_EQ(status_bytes(status, "VmData"), std::uint64_t{300} * 1024);
   EXPECT_EQ(status_bytes(status, "VmStk"), std::nullopt);
+  // The most kibibytes that a count of bytes holds, and one more.
+  EXPECT_EQ(status_bytes("VmSize: 18014398509481983 kB\n", "VmSize"),
+            std::uint64_t{18014398509481983u} * 1024);
+  EXPECT_EQ(status_bytes("VmSize: 18014398509481984 kB\n", "VmSize"), std::nullopt);
 
   EXPECT_EQ(cgroup_value("max\n"), kUnlimited);
   EXPECT_EQ(cgroup_value("1073741824\n"), kGiB);
