@@ -97,6 +97,13 @@ TEST(Tally, JoinsSeedRangesThatTouch) {
   seeds_add({4294967290u, 4294967295u}, seeds);
   seeds_add({41, 4294967289u}, seeds);
   EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 4294967295u}}));
+  // A range that shares its first or its last seed with one held is refused, and changes
+  // nothing.
+  for (const SeedRange overlapping : {SeedRange{5, 7}, SeedRange{7, 10}, SeedRange{3, 4}}) {
+    SCOPED_TRACE(testing::Message() << overlapping.first << " to " << overlapping.last);
+    EXPECT_FALSE(seeds_add(overlapping, seeds));
+    EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 4294967295u}}));
+  }
 }
 
 // Seeds N and N + 2^31 deal alike: the seeds from 2^31 up whose partner below is held too.

@@ -258,12 +258,36 @@ TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
                        "A tournament of first, longest and random: 9 games of each deal"))
       << text;
   EXPECT_NE(text.find("adjusted for all 18 tests by Holm's method"), std::string::npos);
+  // Shares and Wilson's intervals need only exact arithmetic and a square root, so this
+  // table reads the same on every machine.
+  EXPECT_NE(
+      text.find("\nMean share of the wins in each seat, against all 3 strategies, with its 95% "
+                "interval:\n"
+                "            as Player 1                  as Player 2\n"
+                "  first      59.33%   50.06% to  67.98%    45.33%   36.62% to  54.35%\n"
+                "  longest    51.33%   41.49% to  61.08%    42.67%   34.16% to  51.63%\n"
+                "  random     52.00%   42.47% to  61.38%    49.33%   39.89% to  58.83%\n\n"),
+      std::string::npos)
+      << text;
   const std::string tsv = tournament_tsv(tournament);
   std::size_t rows = 0;
   for (const char c : tsv) rows += c == '\n';
   EXPECT_EQ(rows, 1 + 9 + 2 + 6 + 2 + 18u);  // each table's header, rows and a blank line
   EXPECT_TRUE(
       tsv.starts_with("player1\tplayer2\tgames\twins\tshare\tlow\thigh\nfirst\tfirst\t50\t"));
+  // The JSON's mean shares, one for each strategy in each seat, are those of its deals' wins.
+  const nlohmann::json json = nlohmann::json::parse(tournament_json(tournament));
+  ASSERT_EQ(json["means"].size(), 6u);
+  for (std::size_t row = 0; row < 6; ++row) {
+    SCOPED_TRACE(row);
+    const nlohmann::json& mean = json["means"][row];
+    const MeanShare expected = mean_share(tournament.deal_wins[row]);
+    EXPECT_EQ(mean["seat"], row < 3 ? 1 : 2);
+    EXPECT_EQ(mean["strategy"], strategy_name(kThree[row % 3]));
+    EXPECT_EQ(mean["mean"]["share"].get<double>(), expected.share);
+    EXPECT_EQ(mean["mean"]["low"].get<double>(), expected.interval.low);
+    EXPECT_EQ(mean["mean"]["high"].get<double>(), expected.interval.high);
+  }
 }
 
 TEST(Tournament, HolmsAdjustmentHasTheValuesWorkedOutByHand) {
