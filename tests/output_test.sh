@@ -59,6 +59,11 @@ long=$(printf 'n%.0s' $(seq 255))
 echo old >"$long"
 run --csv "$long" --json "${long%nnnnn}.json" >/dev/null || fail "a name of 255 bytes: status $?"
 written "$long" && written "${long%nnnnn}.json" json || fail "a name of 255 bytes: not written"
+# A name relative to a working folder of more than a few hundred bytes.
+deep=$(printf 'd%.0s' $(seq 200))/$(printf 'e%.0s' $(seq 200))
+mkdir -p "$deep"
+(cd "$deep" && run --csv deep.csv >/dev/null) || fail "a working folder of 400 bytes: status $?"
+written "$deep/deep.csv" || fail "a working folder of 400 bytes: not written"
 # As many links on the way as the system follows, and then one more.
 ln -s linked.csv link0
 for n in $(seq 39); do ln -s link$((n - 1)) link$n; done
