@@ -69,6 +69,19 @@ TEST(NodePool, TakesWhatItsFigureSaysForAnyNumberOfNodes) {
   }
 }
 
+// At each count of nodes from none to past the first full block of the largest size: at
+// the counts where a block fills, and where the next is taken.
+TEST(NodePool, TakesWhatItsFigureSaysAtEveryCountOfNodes) {
+  EXPECT_EQ(pool_bytes_for(0), 0u);
+  const Pile pile(pile_create());
+  const std::uint64_t nodes = 3 * pool_block_nodes(kPoolMaxBlockBytes);
+  for (std::uint64_t card = 0; card < nodes; ++card) {
+    ASSERT_EQ(pile_push(1, 1, pile.get()), 0);
+    const auto live = static_cast<std::uint64_t>(pool_live_nodes());
+    ASSERT_EQ(pool_bytes(), pool_bytes_for(live)) << live << " nodes";
+  }
+}
+
 // The address space the process has mapped: the sum of its mappings, which an emulator
 // shows as the program's own.
 std::uint64_t mapped_bytes() {
@@ -98,6 +111,25 @@ TEST(NodePool, GivesEveryMappingBackWhole) {
   EXPECT_LT(mapped_bytes(), before + (std::uint64_t{2} << 20))
       << "the address space grew by " << (mapped_bytes() - before) / 1024 << " KiB";
   EXPECT_EQ(pool_blocks(), 0);
+}
+
+// Nodes taken with no pile, and given back, leave their blocks to the thread's end, which
+// gives them back: here a block of huge pages, which the address space shows.
+TEST(NodePool, GivesBackAThreadsBlocksWhenTheThreadEnds) {
+#ifdef CARD_GAME_ASAN
+  GTEST_SKIP() << "AddressSanitizer holds released heap blocks in quarantine, mapped";
+#endif
+  const auto take_and_give_back = [] {
+    std::vector<CardNode*> nodes(2 * pool_block_nodes(kPoolMaxBlockBytes));
+    for (CardNode*& node : nodes) ASSERT_NE(node = pool_allocate(), nullptr);
+    for (CardNode* node : nodes) pool_release(node);
+    EXPECT_GT(pool_blocks(), 0) << "no pile ends, so the blocks stay while the thread lasts";
+  };
+  std::thread(take_and_give_back).join();
+  const std::uint64_t before = mapped_bytes();
+  std::thread(take_and_give_back).join();
+  EXPECT_LT(mapped_bytes(), before + (std::uint64_t{2} << 20))
+      << "the address space grew by " << (mapped_bytes() - before) / 1024 << " KiB";
 }
 
 TEST(NodePool, MapsLargeBlocksOnHugePageBoundaries) {
@@ -170,6 +202,13 @@ TEST(NodePoolDeathTest, StopsAtANodeReleasedToAnotherThreadsPool) {
     there.join();
   };
   EXPECT_DEATH(release_theirs(), "a node released to a pool other than the one that made it");
+  // Nor does a node just past a block pass for one of its own, and nothing runs after it.
+  const auto release_past_a_block = [] {
+    CardPile* pile = pile_create();  // its header is the first node of the first block
+    pool_release(pile->head + pool_block_nodes(kPoolFirstBlockBytes));
+    std::_Exit(0);
+  };
+  EXPECT_DEATH(release_past_a_block(), "a node released to a pool other than the one that made it");
 #endif
 }
 
