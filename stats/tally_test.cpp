@@ -607,6 +607,12 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
                 "\"sum\": 18446744073709551615, \"max\": 18446744073709551615, \"max_seed\": 5"},
                {"\"20\": 1, \"30\": 1", "\"18446744073709551615\": 1"}}),
        "its mean number of turns is not between its shortest and its longest game"},
+      // Two games of 2^53 + 1 turns: their sum rounds to an even double, and their mean,
+      // as a double, to 2^53, one short of the shortest.
+      {edited(good, {{"\"sum\": 50, \"max\": 30",
+                      "\"sum\": 18014398509481986, \"max\": 9007199254740993"},
+                     {"\"20\": 1, \"30\": 1", "\"9007199254740993\": 2"}}),
+       "its mean number of turns is not between its shortest and its longest game"},
       {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 3, \"sum\": 3"}}),
        "its re-shuffles do not add up"},
       {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 0, \"sum\": 1000000"}}),

@@ -253,22 +253,31 @@ TEST(Tournament, CarriesItsTableAndSearchCutOffsAsASummaryOfOnePairingDoes) {
 TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
   const Tournament tournament = tournament_over({1, 50});
   const std::string text = tournament_summary(tournament);
-  EXPECT_TRUE(
-      text.starts_with("50 deals of 2 decks, seeds 1 to 50\n"
-                       "A tournament of first, longest and random: 9 games of each deal"))
+  // Shares and Wilson's intervals need only exact arithmetic and a square root, so these
+  // tables read the same on every machine.
+  EXPECT_TRUE(text.starts_with(
+      "50 deals of 2 decks, seeds 1 to 50\n"
+      "A tournament of first, longest and random: 9 games of each deal, one for each pairing\n"
+      "\n"
+      "Player 1's share of the wins and its 95% interval: Player 1's strategy down, Player 2's "
+      "across\n"
+      "\n"
+      "                  first       longest        random\n"
+      "  first          62.00%        56.00%        60.00%\n"
+      "            48.15-74.14   42.31-68.84   46.18-72.39\n"
+      "  longest        52.00%        60.00%        42.00%\n"
+      "            38.51-65.20   46.18-72.39   29.38-55.77\n"
+      "  random         50.00%        56.00%        50.00%\n"
+      "            36.64-63.36   42.31-68.84   36.64-63.36\n"
+      "\n"
+      "Mean share of the wins in each seat, against all 3 strategies, with its 95% interval:\n"
+      "            as Player 1                  as Player 2\n"
+      "  first      59.33%   50.06% to  67.98%    45.33%   36.62% to  54.35%\n"
+      "  longest    51.33%   41.49% to  61.08%    42.67%   34.16% to  51.63%\n"
+      "  random     52.00%   42.47% to  61.38%    49.33%   39.89% to  58.83%\n"
+      "\n"))
       << text;
   EXPECT_NE(text.find("adjusted for all 18 tests by Holm's method"), std::string::npos);
-  // Shares and Wilson's intervals need only exact arithmetic and a square root, so this
-  // table reads the same on every machine.
-  EXPECT_NE(
-      text.find("\nMean share of the wins in each seat, against all 3 strategies, with its 95% "
-                "interval:\n"
-                "            as Player 1                  as Player 2\n"
-                "  first      59.33%   50.06% to  67.98%    45.33%   36.62% to  54.35%\n"
-                "  longest    51.33%   41.49% to  61.08%    42.67%   34.16% to  51.63%\n"
-                "  random     52.00%   42.47% to  61.38%    49.33%   39.89% to  58.83%\n\n"),
-      std::string::npos)
-      << text;
   const std::string tsv = tournament_tsv(tournament);
   std::size_t rows = 0;
   for (const char c : tsv) rows += c == '\n';

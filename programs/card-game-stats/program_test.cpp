@@ -155,6 +155,13 @@ TEST(Stats, ComparesPlayer2sStrategiesAsTwoRunsJoinedBySeed) {
                           "plays longest):"),
             std::string::npos)
       << text.out;
+  // Each strategy's wins, as the two runs of it counted them.
+  EXPECT_EQ(counts[1][1] + counts[1][0], 1337u);
+  EXPECT_EQ(counts[1][1] + counts[0][1], 1486u);
+  EXPECT_NE(text.out.find("  wins on last             1,337    44.57%\n"
+                          "  wins on steer            1,486    49.53%\n"),
+            std::string::npos)
+      << text.out;
 }
 
 TEST(Stats, MergesTournamentsOfTwoSeedRangesIntoOneOverBoth) {
