@@ -88,14 +88,14 @@ TEST(Tally, RefusesToMergeOverlappingSeedsOrOtherDecks) {
 
 TEST(Tally, JoinsSeedRangesThatTouch) {
   std::vector<SeedRange> seeds;
-  seeds_add({10, 20}, seeds);
-  seeds_add({30, 40}, seeds);
-  seeds_add({0, 5}, seeds);
+  EXPECT_TRUE(seeds_add({10, 20}, seeds));
+  EXPECT_TRUE(seeds_add({30, 40}, seeds));
+  EXPECT_TRUE(seeds_add({0, 5}, seeds));
   EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 20}, {30, 40}}));
-  seeds_add({21, 29}, seeds);
+  EXPECT_TRUE(seeds_add({21, 29}, seeds));
   EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 40}}));
-  seeds_add({4294967290u, 4294967295u}, seeds);
-  seeds_add({41, 4294967289u}, seeds);
+  EXPECT_TRUE(seeds_add({4294967290u, 4294967295u}, seeds));
+  EXPECT_TRUE(seeds_add({41, 4294967289u}, seeds));
   EXPECT_EQ(seeds, (std::vector<SeedRange>{{0, 5}, {10, 4294967295u}}));
   // A range that shares its first or its last seed with one held is refused, and changes
   // nothing.
