@@ -254,6 +254,22 @@ TEST(Tally, RefusesMergesWhoseSumsPassTheLargestNumber) {
   EXPECT_EQ(culprit, 1u);
 }
 
+// The tally a merge stops at is the one it names: here the third, of other decks.
+TEST(Tally, NamesTheTallyThatCannotBeMerged) {
+  std::vector<Tally> tallies(3);
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    Tally& tally = tallies[seed - 1];
+    tally_add(seed, {1, 20, 0}, tally);
+    seeds_add({seed, seed}, tally.seeds);
+  }
+  tallies[2].decks = 2;
+  std::string error;
+  std::size_t culprit = 0;
+  EXPECT_FALSE(tally_merge_all(tallies, error, culprit));
+  EXPECT_EQ(error, "the tallies are of 2 and of 1 decks");
+  EXPECT_EQ(culprit, 2u);
+}
+
 // The odd seeds and the even ones, each a range of its own, merge into one range.
 TEST(Tally, MergesManyInterleavedRanges) {
   Tally odd;

@@ -284,6 +284,28 @@ TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
   EXPECT_EQ(rows, 1 + 9 + 2 + 6 + 2 + 18u);  // each table's header, rows and a blank line
   EXPECT_TRUE(
       tsv.starts_with("player1\tplayer2\tgames\twins\tshare\tlow\thigh\nfirst\tfirst\t50\t"));
+  // Holm's adjusted p-values, the last table's last two columns, are from the p-value to 1.
+  std::size_t checked = 0;
+  for (std::size_t at = tsv.find("\n1\tfirst\tfirst\tlongest\t"); at != std::string::npos;
+       at = tsv.find('\n', at + 1)) {
+    const std::string row = tsv.substr(at + 1, tsv.find('\n', at + 1) - at - 1);
+    if (row.empty()) break;
+    std::vector<std::string> cells;
+    for (std::size_t from = 0;;) {
+      const std::size_t tab = row.find('\t', from);
+      cells.push_back(row.substr(from, tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    ASSERT_EQ(cells.size(), 17u) << row;
+    const double p = std::stod(cells[13]);
+    const double adjusted = std::stod(cells[15]);
+    EXPECT_LE(p, adjusted) << row;
+    EXPECT_LE(adjusted, 1.0) << row;
+    EXPECT_DOUBLE_EQ(std::stod(cells[16]), std::log10(adjusted)) << row;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 18u);
   // The JSON's mean shares, one for each strategy in each seat, are those of its deals' wins.
   const nlohmann::json json = nlohmann::json::parse(tournament_json(tournament));
   ASSERT_EQ(json["means"].size(), 6u);

@@ -35,6 +35,9 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
       {{"--merge", "a.json", "--games", "5"},
        "'--merge' takes only '--json' and '--format' besides its files"},
       {{"--seat", "3", "--compare", "first,last"}, "invalid seat '3': it must be 1 or 2"},
+      {{"--seat", "0", "--compare", "first,last"}, "invalid seat '0': it must be 1 or 2"},
+      {{"--effort", "0"}, "invalid effort '0': it must be from 1 to 1000000"},
+      {{"--table", "half"}, "invalid table 'half': it must be open or closed"},
       {{"--seat", "2"}, "option '--seat' needs '--compare'"},
       {{"--compare", "first,last", "--seat", "2", "--player2", "last"},
        "give either '--player2' or '--compare', not both"},
@@ -69,6 +72,12 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
   }
   EXPECT_EQ(parse_stats_command(1, std::vector<const char*>{"card-game-stats"}.data()).seeds,
             (SeedRange{1, 100000}));
+  const std::vector<const char*> given = {
+      "card-game-stats", "--compare", "first,last", "--seat",          "1", "--table",
+      "closed",          "--effort",  "7",          "--search-budget", "9"};
+  const StatsCommand command = parse_stats_command(static_cast<int>(given.size()), given.data());
+  EXPECT_EQ(command.seat, 1);
+  EXPECT_EQ(command.settings, (PlayerSettings{Table::closed, 7, 9}));
   const RunResult help = run_stats({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: card-game-stats [--decks N]")) << help.out;
