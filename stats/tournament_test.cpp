@@ -278,6 +278,12 @@ TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
       "\n"))
       << text;
   EXPECT_NE(text.find("adjusted for all 18 tests by Holm's method"), std::string::npos);
+  std::size_t tested = 0;  // the rows of the last table, one for each test
+  for (std::size_t at = text.find("\n     "); at != std::string::npos;
+       at = text.find("\n     ", at + 1)) {
+    tested += text.compare(at, 8, "\n     1 ") == 0 || text.compare(at, 8, "\n     2 ") == 0;
+  }
+  EXPECT_EQ(tested, 18u) << text;
   const std::string tsv = tournament_tsv(tournament);
   std::size_t rows = 0;
   for (const char c : tsv) rows += c == '\n';
