@@ -209,6 +209,20 @@ TEST(NodePoolDeathTest, StopsAtANodeReleasedToAnotherThreadsPool) {
     std::_Exit(0);
   };
   EXPECT_DEATH(release_past_a_block(), "a node released to a pool other than the one that made it");
+  // A chain is given back node by node through the same check.
+  const auto release_their_chain = [] {
+    const Pile here = pile_of({"Club-Two"});
+    std::promise<CardNode*> made;
+    std::promise<void> done;
+    std::thread there([&] {
+      const Pile theirs(pile_create());
+      made.set_value(node_create());
+      done.get_future().wait();
+    });
+    pool_release_chain(made.get_future().get());
+    std::_Exit(0);
+  };
+  EXPECT_DEATH(release_their_chain(), "a node released to a pool other than the one that made it");
 #endif
 }
 
