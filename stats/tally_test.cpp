@@ -237,6 +237,18 @@ TEST(Tally, SummarisesTheLongestGamesThatCanBeWritten) {
   EXPECT_EQ(text.find(" or more"), std::string::npos) << text;
 }
 
+// Games of 13 and 24 turns fill twelve bars of one turn each, the last ending at the
+// longest game: no bar is left for longer games.
+TEST(Tally, DrawsNoBarForLongerGamesWhenTheBarsReachTheLongest) {
+  Tally tally;
+  tally_add(1, {1, 13, 0}, tally);
+  tally_add(2, {2, 24, 0}, tally);
+  seeds_add({1, 2}, tally.seeds);
+  const std::string text = tally_summary(tally);
+  EXPECT_NE(text.find("\n       24-24      |"), std::string::npos) << text;
+  EXPECT_EQ(text.find(" or more"), std::string::npos) << text;
+}
+
 TEST(Tally, RefusesMergesWhoseSumsPassTheLargestNumber) {
   Tally low;
   tally_add(1, {1, 5, 0}, low);
