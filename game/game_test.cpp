@@ -371,6 +371,7 @@ TEST(GameDeathTest, TheBoundOnTurnsCountsTheDecksTheCardsFill) {
       {"one deck, the turn past the bound", 49, game_turn_bound(1), true},
       {"a card over one deck, the turn past one deck's bound", 50, game_turn_bound(1), false},
   };
+  EXPECT_EQ(game_turn_bound(0), game_turn_bound(1)) << "no deck is held to one deck's bound";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LaidOut table(CardList(c.stock, "Club-Three"), {"Heart-Ten"}, {"Club-Two"}, {"Spade-Two"});

@@ -64,6 +64,10 @@ deep=$(printf 'd%.0s' $(seq 200))/$(printf 'e%.0s' $(seq 200))
 mkdir -p "$deep"
 (cd "$deep" && run --csv deep.csv >/dev/null) || fail "a working folder of 400 bytes: status $?"
 written "$deep/deep.csv" || fail "a working folder of 400 bytes: not written"
+# A link in /proc, which says it is of size 0, to a target longer than a first guess.
+(cd "$deep" && run --csv /proc/self/cwd/via-proc.csv >/dev/null) ||
+  fail "/proc/self/cwd of 400 bytes: status $?"
+written "$deep/via-proc.csv" || fail "/proc/self/cwd of 400 bytes: not written"
 # As many links on the way as the system follows, and then one more.
 ln -s linked.csv link0
 for n in $(seq 39); do ln -s link$((n - 1)) link$n; done
