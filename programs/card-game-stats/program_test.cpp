@@ -17,6 +17,7 @@
 #include "cards/node_pool.h"  // for CARD_GAME_ASAN
 #include "cli/command_line.h"
 #include "game/game_memory.h"
+#include "stats/runner.h"
 #include "system/memory.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
@@ -398,13 +399,17 @@ TEST(ProgressLine, SaysTheShareTheRateAndTheTimeLeft) {
 
 // Under an address-space limit of 100 MiB beyond what is mapped now, one game of 200,000
 // decks cannot be held, whatever the jobs asked for.
-[[noreturn]] void exit_refusing_decks_that_cannot_fit() {
+[[noreturn]] void exit_refusing_decks_that_cannot_fit(bool csv) {
   if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
-  const RunResult run = run_stats({"--decks", "200000", "--games", "1", "--jobs", "4"});
+  std::vector<const char*> arguments = {"--decks", "200000", "--games", "1", "--jobs", "4"};
+  if (csv) arguments.insert(arguments.end(), {"--csv", "/dev/null"});
+  const RunResult run = run_stats(arguments);
   std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
-  // The game's 165 MiB, its thread's stack, which the stack limit sets, and a count in the
-  // tally of its one game, and as much in the total.
-  const std::uint64_t need = game_memory_bytes(200000) + thread_stack_bytes() + 2 * 64;
+  // The game's 165 MiB, its thread's stack, which the stack limit sets, and the job's
+  // working bytes: a count in the tally of its one game, and the CSV rows that may wait.
+  // The run's total tally takes as much again.
+  const std::uint64_t working = job_working_bytes(RunPlan{200000, {1, 1}, 1}, csv);
+  const std::uint64_t need = game_memory_bytes(200000) + thread_stack_bytes() + 2 * working;
   const bool needs = run.err.starts_with(
       "card-game-stats: not enough memory for 1 game of 200000 decks at once: they need " +
       std::to_string(mebibytes_up(need)) + " MiB");
@@ -413,7 +418,13 @@ TEST(ProgressLine, SaysTheShareTheRateAndTheTimeLeft) {
 
 TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
   if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
-  EXPECT_EXIT(exit_refusing_decks_that_cannot_fit(), testing::ExitedWithCode(0), "");
+  EXPECT_EQ(job_working_bytes(RunPlan{200000, {1, 1}, 1}, false), 64u) << "a count of one game";
+  EXPECT_GT(job_working_bytes(RunPlan{200000, {1, 1}, 1}, true), std::uint64_t{1} << 19)
+      << "rows enough that twice them change the figure by a MiB or more";
+  for (const bool csv : {false, true}) {
+    SCOPED_TRACE(csv ? "with a CSV" : "without one");
+    EXPECT_EXIT(exit_refusing_decks_that_cannot_fit(csv), testing::ExitedWithCode(0), "");
+  }
 }
 
 // Under an address-space limit of 100 MiB beyond what is mapped now, a summary of 100 MB is
