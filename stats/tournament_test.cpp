@@ -284,6 +284,10 @@ TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
     tested += text.compare(at, 8, "\n     1 ") == 0 || text.compare(at, 8, "\n     2 ") == 0;
   }
   EXPECT_EQ(tested, 18u) << text;
+  EXPECT_NE(text.find("\n     1  first     first     longest    62.00%   52.00%  +10.00,  -5.30 "
+                      "to +24.52      0.302"),
+            std::string::npos)
+      << text;
   const std::string tsv = tournament_tsv(tournament);
   std::size_t rows = 0;
   for (const char c : tsv) rows += c == '\n';
