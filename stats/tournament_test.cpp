@@ -202,6 +202,11 @@ TEST(Tournament, CarriesItsTableAndSearchCutOffsAsASummaryOfOnePairingDoes) {
   EXPECT_NE(text.find("\nSearches that ran out of budget: " + grouped(cutoffs) + " turns\n"),
             std::string::npos)
       << text;
+  Tournament once = closed;
+  for (Tally& cell : once.cells) cell.search_cutoffs = 0;
+  once.cells[1].search_cutoffs = 1;
+  EXPECT_NE(tournament_summary(once).find("\nSearches that ran out of budget: 1 turn\n"),
+            std::string::npos);
 
   const std::string json = tournament_json(closed);
   EXPECT_NE(json.find("\"deals\": 60,\n  \"table\": \"closed\",\n  \"search_cutoffs\": " +

@@ -13,6 +13,13 @@ for program in "$@"; do
   from_page=$(sed -n '/^\.SH OPTIONS/,/^\.SH [^O]/p' "$doc/$name.6" | sed 's/\\-/-/g' | options)
   [ "$from_help" = "$from_page" ] ||
     fail "$name: --help and the manual page name other options: $(diff <(echo "$from_help") <(echo "$from_page"))"
+  # The defaults of the searching players' settings, where the program has them, as the
+  # page gives them.
+  for option in effort search-budget; do
+    default=$("$program" --help | sed -n "/--$option /,/(default/p" | grep -oE '\(default [0-9]+\)')
+    [ -z "$default" ] || sed 's/\\-/-/g' "$doc/$name.6" | grep -qF -- "$default" ||
+      fail "$name: --$option $default, which the manual page does not give"
+  done
   said=$("$program" --version)
   [ "$said" = "$name $version" ] || fail "$name --version says '$said'"
 done

@@ -179,6 +179,7 @@ done
 env --ignore-signal=USR1 "$stats" --games 4000000000 --jobs 1 --csv ignoring.csv >/dev/null &
 pid=$!
 for _ in $(seq 400); do ls | grep -q '^ignoring\.csv\.' && break; sleep 0.05; done
+ls | grep -q '^ignoring\.csv\.[A-Za-z0-9]\{6\}$' || fail "no temporary ignoring.csv.XXXXXX beside the target: $(ls)"
 kill -USR1 $pid
 sleep 0.5
 kill -0 $pid 2>/dev/null || fail "a SIGUSR1 ignored at the start ended the program"
