@@ -269,6 +269,27 @@ TEST(Sampler, PlaysEachDealTheSameWhateverCameBefore) {
   }
 }
 
+// Four decks are the most the sampler plays out: there it plays otherwise than the rule, and
+// at five it plays as the rule does.
+TEST(Sampler, SamplesUpToFourDecksAndPlaysTheRuleBeyond) {
+  OwnGame sampled;
+  OwnGame ruled;
+  sampled.game.rules[0].strategy = Strategy::sampler;
+  sampled.game.rules[0].effort = 4;
+  for (const std::int32_t decks : {4, 5}) {
+    SCOPED_TRACE(testing::Message() << decks << " decks");
+    int differ = 0;
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+      GameOutcome with{};
+      GameOutcome without{};
+      ASSERT_EQ(game_deal_and_play(decks, seed, sampled.game, with), GameStatus::over);
+      ASSERT_EQ(game_deal_and_play(decks, seed, ruled.game, without), GameStatus::over);
+      differ += !(with == without);
+    }
+    EXPECT_EQ(differ > 0, decks == 4);
+  }
+}
+
 TEST(TurnLimit, EndsAGameThatGoesOnAsADraw) {
   // Each player plays a match and takes a card in turn; the game would go on for long.
   LaidOut table({"Spade-Two", "Spade-Three", "Spade-Four", "Spade-Five", "Spade-Six"},
