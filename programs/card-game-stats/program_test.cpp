@@ -19,6 +19,7 @@
 #include "game/game_memory.h"
 #include "stats/runner.h"
 #include "system/memory.h"
+#include "system/processors.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
 
@@ -425,6 +426,24 @@ TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
     SCOPED_TRACE(csv ? "with a CSV" : "without one");
     EXPECT_EXIT(exit_refusing_decks_that_cannot_fit(csv), testing::ExitedWithCode(0), "");
   }
+}
+
+// Under an address-space limit of 48 MiB beyond what is mapped now, one game of 24,000
+// decks and its thread's stack fit, and two do not: by default the run plays on one job.
+[[noreturn]] void exit_playing_on_the_jobs_that_fit() {
+  if (!limit_address_space_to(std::uint64_t{48} << 20)) std::exit(2);
+  const RunResult run = run_stats({"--decks", "24000", "--games", "2"});
+  std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
+  std::exit(run.status == 0 && run.out.starts_with("2 games of 24000 decks") ? 0 : 1);
+}
+
+TEST(StatsDeathTest, PlaysOnFewerJobsThanProcessorsWhereOnlyTheyFit) {
+  if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
+  if (processors_available() < 2) GTEST_SKIP() << "one processor plays one job anyway";
+  const std::uint64_t job = game_memory_bytes(24000) + thread_stack_bytes();
+  ASSERT_LT(job, std::uint64_t{40} << 20);
+  ASSERT_GT(2 * job, std::uint64_t{48} << 20);
+  EXPECT_EXIT(exit_playing_on_the_jobs_that_fit(), testing::ExitedWithCode(0), "");
 }
 
 // Under an address-space limit of 100 MiB beyond what is mapped now, a summary of 100 MB is
