@@ -140,6 +140,33 @@ TEST(Perfect, RunsOutOfBudgetAndCountsIt) {
   EXPECT_EQ(outcome.search_cutoffs, 0);
 }
 
+// A turn of one match plays it unsearched, so that no budget runs out on it: at every such
+// turn of twenty deals, a budget of one position counts no cut-off.
+TEST(Perfect, CountsNoCutOffAtATurnOfOneMatch) {
+  OwnGame played;
+  int checked = 0;
+  std::int64_t cutoffs = 0;
+  const auto check = [&](const TurnDone& turn, const Game& game) {
+    if (turn.player != 2 || std::ranges::distance(pile_matches(game_hand(1, game), game.top)) != 1)
+      return;
+    OwnGame copy;
+    ASSERT_EQ(game_copy(game, copy.game), 0);
+    PlayerRule rule{};
+    rule.strategy = Strategy::perfect;
+    rule.search_budget = 1;
+    EXPECT_EQ(strategy_choose(1, rule, copy.game), 1);
+    cutoffs += rule.cutoffs;
+    ++checked;
+  };
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    random_seed(seed);
+    ASSERT_EQ(game_deal(1, played.game, nullptr), GameStatus::playing);
+    ASSERT_EQ(game_play_told(played.game, check), GameStatus::over);
+  }
+  EXPECT_GT(checked, 20);
+  EXPECT_EQ(cutoffs, 0);
+}
+
 TEST(Perfect, WithTheDefaultBudgetPlaysAsWithNone) {
   OwnGame budgeted;
   OwnGame unbounded;

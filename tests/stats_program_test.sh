@@ -90,6 +90,12 @@ expect_status 2 --compare last
 "$game" --seed=x </dev/null >"$tmp/out" 2>"$tmp/err"
 [ $? -eq 2 ] && [ ! -s "$tmp/out" ] && grep -q "^card-game: invalid seed 'x'" "$tmp/err" ||
   fail "card-game --seed=x: not a usage error"
+# A wrong option is said once, in the program's own words, by each program.
+for program in "$game" "$stats"; do
+  "$program" --bogus --gam=5 </dev/null >"$tmp/out" 2>"$tmp/err"
+  [ $? -eq 2 ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] ||
+    fail "$(basename "$program") --bogus: not one line of usage error: $(cat "$tmp/err")"
+done
 
 # Threads and games that cannot all have their memory, for want of address space: the run
 # goes on with the jobs that could start, saying so, or stops with a message; it never

@@ -70,8 +70,10 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
     EXPECT_EQ(run.err,
               std::string("card-game-stats: ") + c.said + "; see 'card-game-stats --help'\n");
   }
-  EXPECT_EQ(parse_stats_command(1, std::vector<const char*>{"card-game-stats"}.data()).seeds,
-            (SeedRange{1, 100000}));
+  const StatsCommand defaults =
+      parse_stats_command(1, std::vector<const char*>{"card-game-stats"}.data());
+  EXPECT_EQ(defaults.seeds, (SeedRange{1, 100000}));
+  EXPECT_EQ(defaults.jobs, 0u) << "one job for each processor";
   const std::vector<const char*> given = {
       "card-game-stats", "--compare", "first,last", "--seat",          "1", "--table",
       "closed",          "--effort",  "7",          "--search-budget", "9"};
