@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <future>
@@ -67,6 +68,30 @@ TEST(NodePool, TakesWhatItsFigureSaysForAnyNumberOfNodes) {
     EXPECT_LE(pool_bytes(), live * sizeof(CardNode) + (std::uint64_t{4} << 20))
         << "at most one block's worth beyond the nodes";
   }
+}
+
+// A chain takes the nodes given back before any fresh one, as pool_allocate does: taking
+// again what was given back takes the same nodes, and no block.
+TEST(NodePool, AChainTakesTheNodesGivenBackFirst) {
+  const Pile pile(pile_create());
+  CardNode* last = nullptr;
+  CardNode* chain = pool_allocate_chain(
+      1000, [](CardNode*) {}, last);
+  ASSERT_NE(chain, nullptr);
+  std::vector<CardNode*> nodes;
+  for (CardNode* node = chain; node; node = node->next) nodes.push_back(node);
+  ASSERT_EQ(nodes.size(), 1000u);
+  const std::uint64_t bytes = pool_bytes();
+  pool_release_chain(chain);
+  std::vector<CardNode*> again;
+  chain = pool_allocate_chain(
+      1000, [&again](CardNode* node) { again.push_back(node); }, last);
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(pool_bytes(), bytes);
+  std::sort(nodes.begin(), nodes.end());
+  std::sort(again.begin(), again.end());
+  EXPECT_EQ(again, nodes);
+  pool_release_chain(chain);
 }
 
 // At each count of nodes from none to past the first full block of the largest size: at
