@@ -598,6 +598,9 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {edited(good, {{"[1, 1]", "[1]"}}), "has \"wins\" that are not [player1, player2]"},
       {edited(compared, {{"\"last\"]", "\"best\"]"}}),
        "has \"players\" that are not two strategies"},
+      // Refused at the third name, not where the list closes.
+      {edited(compared, {{"\"last\"]", "\"last\", \"first\"]"}}),
+       "has \"players\" that are not two strategies at line 1, column 108"},
       {edited(compared, {{"\"b\": \"last\"", "\"b\": \"last\", \"seat\": 0"}}),
        "the tally's comparison has \"seat\" that is not a whole number from 1 to 2"},
       {edited(compared, {{"\"b\": \"last\"", "\"b\": \"last\", \"seat\": 3"}}),
