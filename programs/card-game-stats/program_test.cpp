@@ -428,10 +428,10 @@ TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
   }
 }
 
-// Under an address-space limit of 48 MiB beyond what is mapped now, one game of 24,000
-// decks and its thread's stack fit, and two do not: by default the run plays on one job.
-[[noreturn]] void exit_playing_on_the_jobs_that_fit() {
-  if (!limit_address_space_to(std::uint64_t{48} << 20)) std::exit(2);
+// Under an address-space limit of half as much again as one job of 24,000 decks takes, and
+// 8 MiB more, that job fits and two do not: by default the run plays on one job.
+[[noreturn]] void exit_playing_on_the_jobs_that_fit(std::uint64_t room) {
+  if (!limit_address_space_to(room)) std::exit(2);
   const RunResult run = run_stats({"--decks", "24000", "--games", "2"});
   std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
   std::exit(run.status == 0 && run.out.starts_with("2 games of 24000 decks") ? 0 : 1);
@@ -441,9 +441,9 @@ TEST(StatsDeathTest, PlaysOnFewerJobsThanProcessorsWhereOnlyTheyFit) {
   if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   if (processors_available() < 2) GTEST_SKIP() << "one processor plays one job anyway";
   const std::uint64_t job = game_memory_bytes(24000) + thread_stack_bytes();
-  ASSERT_LT(job, std::uint64_t{40} << 20);
-  ASSERT_GT(2 * job, std::uint64_t{48} << 20);
-  EXPECT_EXIT(exit_playing_on_the_jobs_that_fit(), testing::ExitedWithCode(0), "");
+  const std::uint64_t room = job * 3 / 2 + (std::uint64_t{8} << 20);
+  ASSERT_GT(2 * job, room) << "the game alone is more than 16 MiB";
+  EXPECT_EXIT(exit_playing_on_the_jobs_that_fit(room), testing::ExitedWithCode(0), "");
 }
 
 // Under an address-space limit of 100 MiB beyond what is mapped now, a summary of 100 MB is
