@@ -283,6 +283,16 @@ TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
       "\n"))
       << text;
   EXPECT_NE(text.find("adjusted for all 18 tests by Holm's method"), std::string::npos);
+  // Names shorter than "random" still leave the means' column that wide.
+  RunPlan short_names{1, {1, 20}, 2};
+  short_names.tournament = {Strategy::first, Strategy::last};
+  const std::string two = tournament_summary(*played(short_names).tournament);
+  EXPECT_NE(two.find("interval:\n"
+                     "           as Player 1                  as Player 2\n"
+                     "  first     62.50%   47.03% to  75.78%    47.50%   32.94% to  62.50%\n"
+                     "  last      50.00%   35.20% to  64.80%    40.00%   26.35% to  55.40%\n"),
+            std::string::npos)
+      << two;
   std::size_t tested = 0;  // the rows of the last table, one for each test
   for (std::size_t at = text.find("\n     "); at != std::string::npos;
        at = text.find("\n     ", at + 1)) {
