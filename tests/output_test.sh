@@ -27,6 +27,10 @@ written stdout-file.csv || fail "/dev/stdout on a file"
 echo old >appended.csv
 run --csv /proc/self/fd/1 >>appended.csv
 cat - rows.csv <<<old | cmp -s - appended.csv || fail "/proc/self/fd/1 appended to: $(head -2 appended.csv)"
+echo old >stdin-appended.csv
+run --csv /dev/stdin 0>>stdin-appended.csv >/dev/null
+cat - rows.csv <<<old | cmp -s - stdin-appended.csv ||
+  fail "/dev/stdin open to append: $(head -2 stdin-appended.csv)"
 echo old >thread-appended.csv
 run --csv /proc/thread-self/fd/3 3>>thread-appended.csv >/dev/null
 cat - rows.csv <<<old | cmp -s - thread-appended.csv ||

@@ -75,10 +75,11 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
   EXPECT_EQ(defaults.seeds, (SeedRange{1, 100000}));
   EXPECT_EQ(defaults.jobs, 0u) << "one job for each processor";
   const std::vector<const char*> given = {
-      "card-game-stats", "--compare", "first,last", "--seat",          "1", "--table",
-      "closed",          "--effort",  "7",          "--search-budget", "9"};
+      "card-game-stats", "--compare", "first,last",      "--seat", "1",      "--table", "closed",
+      "--effort",        "7",         "--search-budget", "9",      "--jobs", "3"};
   const StatsCommand command = parse_stats_command(static_cast<int>(given.size()), given.data());
   EXPECT_EQ(command.seat, 1);
+  EXPECT_EQ(command.jobs, 3u);
   EXPECT_EQ(command.settings, (PlayerSettings{Table::closed, 7, 9}));
   const RunResult help = run_stats({"--help"});
   EXPECT_EQ(help.status, 0);
