@@ -205,6 +205,17 @@ TEST(Sampler, PlayOutsPlayTheGamesOfTheRule) {
   }
 }
 
+// The last card of the stock taken, with none under the top to go back: the play-out ends
+// there, as the game does.
+TEST(Sampler, APlayOutEndsWhereNoCardIsLeftToTake) {
+  LaidOut table({"Diamond-Nine"}, {"Heart-Two"}, {"Club-Five"}, {"Spade-Three"});
+  table.game.turn_limit = 10000;
+  const GameOutcome fast = sampler_play_out_first(table.game, 1, random_state());
+  ASSERT_EQ(game_play(table.game, nullptr), GameStatus::over);
+  EXPECT_EQ(fast, (GameOutcome{game_winner(table.game), table.game.turns, 0}));
+  EXPECT_EQ(fast.turns, 1);
+}
+
 const CardList kPlayed = {"Heart-Two", "Club-Nine"};
 const CardList kHand1 = {"Heart-Five", "Club-Two", "Spade-Two", "Heart-Queen", "Diamond-Seven"};
 

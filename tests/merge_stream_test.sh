@@ -42,6 +42,18 @@ refused "an endless tournament" \
   "card-game-stats: -: not a summary: a tournament longer than 16 MiB" \
   sh -c '{ printf "{\"tournament\": [\"first\", \"last\"], \"x\": \""; cat /dev/zero; } |
     "$1" --merge -' - "$stats"
+# A tournament of 16 MiB to the byte, blanks after it, is read; one byte more is not.
+"$stats" --seeds 1-20 --tournament first,last --json "$tmp/t.json" >/dev/null ||
+  fail "the tournament: status $?"
+"$stats" --merge "$tmp/t.json" --json "$tmp/t-merged.json" || fail "the tournament merged: status $?"
+cp "$tmp/t.json" "$tmp/t16.json"
+head -c $((16 * 1024 * 1024 - $(stat -c %s "$tmp/t.json"))) /dev/zero | tr '\0' ' ' >>"$tmp/t16.json"
+"$stats" --merge "$tmp/t16.json" --json - >"$tmp/out" 2>"$tmp/err" &&
+  cmp -s "$tmp/out" "$tmp/t-merged.json" || fail "a tournament of 16 MiB: $(cat "$tmp/err")"
+printf ' ' >>"$tmp/t16.json"
+refused "a tournament of 16 MiB and a byte" \
+  "card-game-stats: $tmp/t16.json: not a summary: a tournament longer than 16 MiB" \
+  "$stats" --merge "$tmp/t16.json"
 printf 'hello\n' >"$tmp/h.txt"
 refused "a text" "card-game-stats: $tmp/h.txt: not a summary: invalid literal at line 1, column 1" \
   "$stats" --merge "$tmp/h.txt"

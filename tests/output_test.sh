@@ -126,6 +126,11 @@ if [ "$(id -u)" -eq 0 ] && as_nobody true 2>/dev/null; then
   run --json own.json >/dev/null
   written own.json json && [ "$(stat -c '%U:%G %a' own.json)" = "nobody:nogroup 640" ] ||
     fail "root replacing another user's file: $(stat -c '%U:%G %a' own.json)"
+  # Another user's file in root's group: the owner differs and the group does not.
+  echo old >their-group.json && chown nobody:root their-group.json
+  run --json their-group.json >/dev/null
+  written their-group.json json && [ "$(stat -c '%U:%G' their-group.json)" = "nobody:root" ] ||
+    fail "root replacing a file of its group: $(stat -c '%U:%G' their-group.json)"
   ls sticky shared read-only | grep -q '\.......$' && fail "temporary files left: $(ls -R)"
   # A file bound onto another, in a mount namespace of its own, cannot be renamed over.
   echo old >bound.csv && touch bound-onto.csv
