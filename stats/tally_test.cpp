@@ -448,6 +448,17 @@ TEST(Tally, KeepsTheTableAndTheSearchCutOffsThroughJsonAndMerges) {
             std::string::npos);
   EXPECT_NE(tally_summary(low).find("Searches that ran out of budget: 7 turns\n"),
             std::string::npos);
+  // Either player on another strategy than first is named, at an open table too.
+  for (const int seat : {1, 2}) {
+    Tally named = tally_of(1, 3);
+    named.players[seat - 1] = Strategy::last;
+    EXPECT_NE(
+        tally_summary(named).find(seat == 1 ? "\nPlayer 1 plays last, Player 2 plays first\n"
+                                            : "\nPlayer 1 plays first, Player 2 plays last\n"),
+        std::string::npos)
+        << seat;
+  }
+  EXPECT_EQ(tally_summary(tally_of(1, 3)).find(" plays "), std::string::npos);
   EXPECT_EQ(tally_json(tally_of(1, 3)).find("search_cutoffs"), std::string::npos)
       << "a summary without a search says nothing of it";
 }

@@ -338,6 +338,8 @@ TEST(Tournament, SummarisesItsTablesForAPersonAndForTools) {
     ++checked;
   }
   EXPECT_EQ(checked, 18u);
+  EXPECT_NE(tsv.find("\nseat\tstrategy\tshare\tlow\thigh\n1\tfirst\t"), std::string::npos) << tsv;
+  EXPECT_NE(tsv.find("\n2\trandom\t"), std::string::npos) << tsv;
   // The JSON's mean shares, one for each strategy in each seat, are those of its deals' wins.
   const nlohmann::json json = nlohmann::json::parse(tournament_json(tournament));
   ASSERT_EQ(json["means"].size(), 6u);
