@@ -126,6 +126,12 @@ if [ "$(id -u)" -eq 0 ] && as_nobody true 2>/dev/null; then
   run --json own.json >/dev/null
   written own.json json && [ "$(stat -c '%U:%G %a' own.json)" = "nobody:nogroup 640" ] ||
     fail "root replacing another user's file: $(stat -c '%U:%G %a' own.json)"
+  # The file of user 1 takes its owner back from the output's own descriptor, and no other.
+  echo old >ones.json && chown 1:1 ones.json
+  run --json ones.json >stdout-of-root.txt
+  written ones.json json && [ "$(stat -c '%u:%g' ones.json)" = "1:1" ] &&
+    [ "$(stat -c '%u' stdout-of-root.txt)" = 0 ] ||
+    fail "root replacing the file of user 1: $(stat -c '%u:%g' ones.json stdout-of-root.txt)"
   # Another user's file in root's group: the owner differs and the group does not.
   echo old >their-group.json && chown nobody:root their-group.json
   run --json their-group.json >/dev/null

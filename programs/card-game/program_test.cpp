@@ -84,6 +84,9 @@ TEST(Human, EnterEveryTimePlaysTheGameOfTheRule) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Which card do you play? [1-3, Enter for 1] \n"), std::string::npos);
     EXPECT_EQ(without_questions(run.out), read_test_data("one_deck.txt"));
+    // What follows the number of decks on its line is no answer to the first question.
+    EXPECT_EQ(run_card_game({seat, "human", "--table=open"}, "1 deck, please\n" + enters).out,
+              run.out);
   }
   const RunResult both =
       run_card_game({"--player1=human", "--player2=human", "--seed=5", "--table=open"},
