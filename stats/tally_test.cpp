@@ -280,6 +280,8 @@ TEST(Tally, NamesTheTallyThatCannotBeMerged) {
   EXPECT_FALSE(tally_merge_all(tallies, error, culprit));
   EXPECT_EQ(error, "the tallies are of 2 and of 1 decks");
   EXPECT_EQ(culprit, 2u);
+  EXPECT_FALSE(tally_merge_all({}, error, culprit));
+  EXPECT_EQ(error, "there is nothing to merge");
 }
 
 // The odd seeds and the even ones, each a range of its own, merge into one range.

@@ -404,8 +404,16 @@ TEST(ProgressLine, SaysTheShareTheRateAndTheTimeLeft) {
   if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
   std::vector<const char*> arguments = {"--decks", "200000", "--games", "1", "--jobs", "4"};
   if (csv) arguments.insert(arguments.end(), {"--csv", "/dev/null"});
+  const std::uint64_t limit = memory_available() >> 20;
   const RunResult run = run_stats(arguments);
   std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
+  // The limit as the run found it: what is left of it before the run, or a MiB or two
+  // less, for what the run took before it looked.
+  bool limited = false;
+  for (std::uint64_t less = 0; less <= 2; ++less) {
+    limited = limited || run.err.ends_with(" MiB, and " + std::to_string(limit - less) +
+                                           " MiB is the limit\n");
+  }
   // The game's 165 MiB, its thread's stack, which the stack limit sets, and the job's
   // working bytes: a count in the tally of its one game, and the CSV rows that may wait.
   // The run's total tally takes as much again.
@@ -414,7 +422,7 @@ TEST(ProgressLine, SaysTheShareTheRateAndTheTimeLeft) {
   const bool needs = run.err.starts_with(
       "card-game-stats: not enough memory for 1 game of 200000 decks at once: they need " +
       std::to_string(mebibytes_up(need)) + " MiB");
-  std::exit(run.status == 1 && run.out.empty() && needs ? 0 : 1);
+  std::exit(run.status == 1 && run.out.empty() && needs && limited ? 0 : 1);
 }
 
 TEST(StatsDeathTest, RefusesGamesThatCannotFitBeforePlayingThem) {
