@@ -459,6 +459,10 @@ TEST(Tally, KeepsTheTableAndTheSearchCutOffsThroughJsonAndMerges) {
                                             : "\nPlayer 1 plays first, Player 2 plays last\n"),
         std::string::npos)
         << seat;
+    EXPECT_NE(tally_json(named).find(seat == 1 ? "\"players\": [\"last\", \"first\"]"
+                                               : "\"players\": [\"first\", \"last\"]"),
+              std::string::npos)
+        << seat;
   }
   EXPECT_EQ(tally_summary(tally_of(1, 3)).find(" plays "), std::string::npos);
   EXPECT_EQ(tally_json(tally_of(1, 3)).find("search_cutoffs"), std::string::npos)
