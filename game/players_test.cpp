@@ -110,6 +110,11 @@ TEST(Perfect, FindsWhatABruteForceSearchFinds) {
     EXPECT_FALSE(found.ran_out);
     EXPECT_EQ(brute_force(table.game, 1, 1), *std::ranges::max_element(c.values));
     EXPECT_EQ(strategy_choose(1, table.game.rules[0], table.game), c.plays);
+    // A move forced by a search is played once, and then the player chooses again.
+    PlayerRule forced = rule;
+    forced.forced = 2;
+    EXPECT_EQ(strategy_choose(1, forced, table.game), 2);
+    EXPECT_EQ(forced.forced, 0);
     // A person, a sampler or a perfect player across the table is searched as the game's
     // rule plays, and the person is never asked.
     int asked = 0;

@@ -615,6 +615,9 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {edited(good, {{"[1, 1]", "[1]"}}), "has \"wins\" that are not [player1, player2]"},
       {edited(compared, {{"\"last\"]", "\"best\"]"}}),
        "has \"players\" that are not two strategies"},
+      // Refused at the third number, not where the list closes.
+      {edited(good, {{"[1, 1]", "[1, 1, 0 ]"}}),
+       "has \"wins\" that are not [player1, player2] at line 1, column 61"},
       // Refused at the third name, not where the list closes.
       {edited(compared, {{"\"last\"]", "\"last\", \"first\"]"}}),
        "has \"players\" that are not two strategies at line 1, column 108"},

@@ -164,6 +164,8 @@ TEST(Stats, ComparesPlayer2sStrategiesAsTwoRunsJoinedBySeed) {
                           "  wins on steer            1,486    49.53%\n"),
             std::string::npos)
       << text.out;
+  EXPECT_NE(text.out.find("\n  McNemar's exact test: p = 7.85e-05\n"), std::string::npos)
+      << text.out;
 }
 
 TEST(Stats, MergesTournamentsOfTwoSeedRangesIntoOneOverBoth) {
