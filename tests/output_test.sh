@@ -144,6 +144,15 @@ if [ "$(id -u)" -eq 0 ] && as_nobody true 2>/dev/null; then
     unshare -m bash -c "mount --bind bound.csv bound-onto.csv && '$stats' --games 300 --csv bound-onto.csv" \
       >/dev/null 2>err || fail "a bind mount: $(cat err)"
     written bound.csv || fail "a bind mount: the file bound is not written"
+    # A file of two links copied over where the disk has no room for it is left as it was.
+    mkdir small
+    unshare -m bash -c "mount -t tmpfs -o size=256k tmpfs small &&
+      echo old >small/linked.csv && ln small/linked.csv small/other.csv &&
+      '$stats' --games 100000 --csv small/linked.csv >/dev/null 2>err; echo \$? >status;
+      cat small/linked.csv >linked-after.csv" || fail "a full disk: no tmpfs"
+    [ "$(cat status)" = 1 ] && grep -qx 'card-game-stats: cannot write small/linked.csv: No space left on device' err &&
+      [ "$(cat linked-after.csv)" = old ] ||
+      fail "a full disk: status $(cat status), $(cat err), the file now $(head -c 40 linked-after.csv)"
   fi
 else
   echo "SKIP: other users' files, which need root to become another user"
