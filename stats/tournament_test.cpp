@@ -137,6 +137,8 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
        "has \"comparisons\" that are not of every pair in order"},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("a"); }),
        "has \"comparisons\" that are not of every pair in order"},
+      {changed([](nlohmann::json& j) { j["comparisons"][2].erase("both"); }),
+       "has \"comparisons\" that are not of every pair in order"},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("a_only"); }),
        "has \"comparisons\" that are not of every pair in order"},
       {changed([](nlohmann::json& j) { j["deal_wins"].erase(0); }), "\"deal_wins\" that are not"},
