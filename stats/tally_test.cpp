@@ -615,6 +615,8 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {edited(good, {{"[1, 1]", "[1]"}}), "has \"wins\" that are not [player1, player2]"},
       {edited(compared, {{"\"last\"]", "\"best\"]"}}),
        "has \"players\" that are not two strategies"},
+      {edited(good, {{"\"draws\": 0", "\"draws\": 0, \"table\": \"half\""}}),
+       "the tally has \"table\" that is not open or closed"},
       // Refused at the third number, not where the list closes.
       {edited(good, {{"[1, 1]", "[1, 1, 0 ]"}}),
        "has \"wins\" that are not [player1, player2] at line 1, column 61"},

@@ -132,6 +132,11 @@ if [ "$(id -u)" -eq 0 ] && as_nobody true 2>/dev/null; then
   written ones.json json && [ "$(stat -c '%u:%g' ones.json)" = "1:1" ] &&
     [ "$(stat -c '%u' stdout-of-root.txt)" = 0 ] ||
     fail "root replacing the file of user 1: $(stat -c '%u:%g' ones.json stdout-of-root.txt)"
+  # Root's own file in another group: the owner is the same and the group is not.
+  echo old >root-other-group.json && chown root:nogroup root-other-group.json
+  run --json root-other-group.json >/dev/null
+  written root-other-group.json json && [ "$(stat -c '%U:%G' root-other-group.json)" = "root:nogroup" ] ||
+    fail "root replacing its file of another group: $(stat -c '%U:%G' root-other-group.json)"
   # Another user's file in root's group: the owner differs and the group does not.
   echo old >their-group.json && chown nobody:root their-group.json
   run --json their-group.json >/dev/null
