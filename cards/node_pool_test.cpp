@@ -213,7 +213,9 @@ TEST(NodePoolDeathTest, StopsAtANodeReleasedToAnotherThreadsPool) {
 #if defined(NDEBUG) && !defined(CARD_GAME_ASAN)
   GTEST_SKIP() << "only debug and sanitizer builds check whose node is released";
 #else
-  const auto release_theirs = [] {
+  // Gives back, through `give_back`, a node that another thread's pool made; nothing runs
+  // after it.
+  const auto give_back_theirs = [](void (*give_back)(CardNode*)) {
     const Pile here = pile_of({"Club-Two"});
     std::promise<CardNode*> made;
     std::promise<void> done;
@@ -222,11 +224,11 @@ TEST(NodePoolDeathTest, StopsAtANodeReleasedToAnotherThreadsPool) {
       made.set_value(node_create());
       done.get_future().wait();
     });
-    node_release(made.get_future().get());
-    done.set_value();
-    there.join();
+    give_back(made.get_future().get());
+    std::_Exit(0);
   };
-  EXPECT_DEATH(release_theirs(), "a node released to a pool other than the one that made it");
+  EXPECT_DEATH(give_back_theirs(node_release),
+               "a node released to a pool other than the one that made it");
   // Nor does a node just past a block pass for one of its own, and nothing runs after it.
   const auto release_past_a_block = [] {
     CardPile* pile = pile_create();  // its header is the first node of the first block
@@ -235,19 +237,8 @@ TEST(NodePoolDeathTest, StopsAtANodeReleasedToAnotherThreadsPool) {
   };
   EXPECT_DEATH(release_past_a_block(), "a node released to a pool other than the one that made it");
   // A chain is given back node by node through the same check.
-  const auto release_their_chain = [] {
-    const Pile here = pile_of({"Club-Two"});
-    std::promise<CardNode*> made;
-    std::promise<void> done;
-    std::thread there([&] {
-      const Pile theirs(pile_create());
-      made.set_value(node_create());
-      done.get_future().wait();
-    });
-    pool_release_chain(made.get_future().get());
-    std::_Exit(0);
-  };
-  EXPECT_DEATH(release_their_chain(), "a node released to a pool other than the one that made it");
+  EXPECT_DEATH(give_back_theirs(pool_release_chain),
+               "a node released to a pool other than the one that made it");
 #endif
 }
 
