@@ -26,3 +26,6 @@ const char* rank_name(std::int32_t rank);
 
 // Writes the card as "Suit-Rank", e.g. "Heart-Queen", with nothing before or after.
 void card_print(std::int32_t suit, std::int32_t rank, std::FILE* out = stdout);
+inline void card_print(Card card, std::FILE* out = stdout) {
+  card_print(card.suit, card.rank, out);
+}

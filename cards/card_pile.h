@@ -64,15 +64,11 @@ inline void pile_clear(CardPile* pile) {
 // Releases every node of the pile, its header and the pile itself; accepts null.
 void pile_destroy(CardPile* pile);
 
-// Walks the whole pile: costs its length. Prefer pile_empty and pile_single.
+// Walks the whole pile: costs its length. Prefer pile_empty where it will do.
 std::int32_t pile_count(const CardPile* pile);
 // No card; looks at the front only.
 inline bool pile_empty(const CardPile* pile) {
   return pile->head->next == nullptr;
-}
-// Exactly one card; looks at two nodes at most.
-inline bool pile_single(const CardPile* pile) {
-  return pile->head->next != nullptr && pile->head->next->next == nullptr;
 }
 
 // Puts (suit, rank) on the front. Returns 0, or 1 and changes nothing when memory runs out.
@@ -89,18 +85,6 @@ inline Card pile_pop(CardPile* pile) {
   pile->head->next = front->next;
   pool_release(front);
   return card;
-}
-
-// Moves the card after `before` to right after `after`, relinking its node: cannot fail.
-// There must be such a card, and `after` must not be its node; otherwise nothing moves.
-inline void node_move_after(CardNode* before, CardNode* after) {
-  CardNode* moved = before->next;
-  assert(moved && "a move from a node without successor");
-  assert(moved != after && "a move of a card to right after itself");
-  if (moved == nullptr || moved == after) return;
-  before->next = moved->next;
-  moved->next = after->next;
-  after->next = moved;
 }
 
 // Moves the card after `before` onto the front of the pile whose header node is `head`,

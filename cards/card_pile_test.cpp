@@ -25,7 +25,7 @@ TEST(CardText, NamesSuitThenRank) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const Capture out;
-    card_print(c.card.suit, c.card.rank, out.file());
+    card_print(c.card, out.file());
     EXPECT_EQ(out.text(), c.text);
   }
 }
@@ -35,7 +35,6 @@ TEST(CardPile, NewPileIsEmpty) {
   ASSERT_NE(pile, nullptr);
   EXPECT_EQ(pile_count(pile.get()), 0);
   EXPECT_TRUE(pile_empty(pile.get()));
-  EXPECT_FALSE(pile_single(pile.get()));
   EXPECT_EQ(pile->decks, 0);
   EXPECT_EQ(pile->built, 0);
 }
@@ -103,9 +102,7 @@ TEST(CardPile, PeekLeavesThePileAsItWas) {
 TEST(CardPile, PushAndPopWorkAtTheFront) {
   const Pile pile(pile_create());
   ASSERT_EQ(pile_push(1, 2, pile.get()), 0);
-  EXPECT_TRUE(pile_single(pile.get()));
   ASSERT_EQ(pile_push(3, 4, pile.get()), 0);
-  EXPECT_FALSE(pile_single(pile.get()));
   EXPECT_EQ(pile_pop(pile.get()), (Card{3, 4}));
   EXPECT_EQ(pile_pop(pile.get()), (Card{1, 2}));
   EXPECT_TRUE(pile_empty(pile.get()));
@@ -137,8 +134,6 @@ TEST(CardPile, MovesCardsByRelinkingTheirNodes) {
   pile_move_all_after(node_next(target->head), source.get());  // all but Club-Seven
   EXPECT_EQ(names_of(target.get()), (Names{"Club-Seven"}));
   EXPECT_EQ(names_of(source.get()), (Names{"Diamond-Ten", "Spade-King", "Heart-Four"}));
-  node_move_after(source->head, node_next(node_next(source->head)));  // behind Spade-King
-  EXPECT_EQ(names_of(source.get()), (Names{"Spade-King", "Diamond-Ten", "Heart-Four"}));
 }
 
 // Gathering keeps every node, pile after pile, and visits each in the order it ends up in.
@@ -228,12 +223,6 @@ TEST(CardPileDeathTest, CallsOutsideTheContractChangeNothing) {
          return std::to_string(pile_count(target.get()));
        },
        "1", "without successor"},
-      {"move a card to right after itself", three,
-       [](CardPile* p) {
-         node_move_after(p->head, node_next(p->head));
-         return std::to_string(pile_count(p));
-       },
-       "3", "right after itself"},
       {"move every card after a pile's header onto that pile", three,
        [](CardPile* p) {
          pile_move_all_after(p->head, p);

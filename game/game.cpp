@@ -14,10 +14,6 @@ namespace {
 
 constexpr const char* kReshuffle = "************** Re-shuffle played cards **************\n";
 
-void card_print(Card card, std::FILE* out) {
-  card_print(card.suit, card.rank, out);
-}
-
 // Shuffles the played cards under the top card back into the empty stock.
 [[nodiscard]] int reshuffle(Game& game, std::FILE* out) {
   if (out) std::fputs(kReshuffle, out);

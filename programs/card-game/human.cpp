@@ -12,10 +12,6 @@
 
 namespace {
 
-void print_card(Card card, std::FILE* out) {
-  card_print(card.suit, card.rank, out);
-}
-
 // The longest answer kept: more digits than any hand's count of cards.
 constexpr std::size_t kLongestAnswer = 32;
 // The longest line a person can type: what a terminal holds of one line.
@@ -78,7 +74,7 @@ void print_hand(const CardPile* hand, std::FILE* out) {
   const char* separator = "";
   for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
     std::fputs(separator, out);
-    print_card(node_card(node), out);
+    card_print(node_card(node), out);
     separator = ", ";
   }
 }
@@ -97,7 +93,7 @@ std::int32_t ask_for_card(std::FILE* in, std::FILE* out, const CardPile* hand, C
   std::int32_t number = 0;
   for (const Card card : pile_matches(hand, top)) {
     std::fprintf(out, " %d) ", ++number);
-    print_card(card, out);
+    card_print(card, out);
   }
   std::fputs("\n", out);
   for (;;) {
@@ -139,7 +135,7 @@ Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::stri
     // The deal leaves its "Top card is" line open for the first turn's text.
     std::fputs(game.turns == 0 ? "\n\n" : "\n", out);
     std::fprintf(out, "Player %d, the top card is ", player);
-    print_card(top, out);
+    card_print(top, out);
     std::fputs(". Your hand: ", out);
     print_hand(hand, out);
     return ask_for_card(in, out, hand, top, matching, stopped);
@@ -152,12 +148,12 @@ Chooser closed_table_chooser(std::FILE* in, std::FILE* out, const Game& game,
                                     std::int32_t matching) -> std::int32_t {
     if (matching == 1) {
       std::fputs("Your only match: ", out);
-      for (const Card card : pile_matches(hand, top)) print_card(card, out);
+      for (const Card card : pile_matches(hand, top)) card_print(card, out);
       std::fputs("\n", out);
       return 1;
     }
     std::fputs("\nThe top card is ", out);
-    print_card(top, out);
+    card_print(top, out);
     std::fprintf(out,
                  ". The stock holds %d; Player %d holds %d.\nYour hand: ", pile_size(game.stock),
                  3 - player, pile_size(game_hand(3 - player, game)));
@@ -169,7 +165,7 @@ Chooser closed_table_chooser(std::FILE* in, std::FILE* out, const Game& game,
 GameStatus play_at_closed_table(Game& game, std::FILE* out) {
   const int person = game.rules[0].strategy == Strategy::person ? 1 : 2;
   std::fputs("\nTop card is ", out);
-  print_card(game.top, out);
+  card_print(game.top, out);
   std::fputs("\nYour hand: ", out);
   print_hand(game_hand(person, game), out);
   std::fputs("\n", out);
@@ -178,14 +174,14 @@ GameStatus play_at_closed_table(Game& game, std::FILE* out) {
         const CardPile* hand = game_hand(turn.player, now);
         if (turn.player == person) {
           std::fputs(turn.played ? "You play " : "You take ", out);
-          print_card(turn.card, out);
+          card_print(turn.card, out);
           if (!turn.played) {
             std::fputs("\nYour hand: ", out);
             print_hand(hand, out);
           }
         } else if (turn.played) {
           std::fprintf(out, "Player %d plays ", turn.player);
-          print_card(turn.card, out);
+          card_print(turn.card, out);
         } else {
           std::fprintf(out, "Player %d takes a card and holds %d", turn.player, pile_size(hand));
         }
