@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -65,43 +61,6 @@ TEST(Random, EachThreadHasAGeneratorOfItsOwn) {
   EXPECT_EQ(there, 27648);
 }
 
-#if defined(__x86_64__)
-// The field `name` of the first processor in /proc/cpuinfo, such as "vendor_id"; empty when
-// there is none.
-std::string cpuinfo_field(const std::string& name) {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  for (std::string line; std::getline(cpuinfo, line);) {
-    const auto colon = line.find(':');  // "name<tabs>: value"
-    if (colon == std::string::npos) continue;
-    std::string key = line.substr(0, colon);
-    key.erase(key.find_last_not_of(" \t") + 1);
-    if (key != name) continue;
-    const auto value = line.find_first_not_of(' ', colon + 1);
-    return value == std::string::npos ? "" : line.substr(value);
-  }
-  return "";
-}
-
-// Whether /proc/cpuinfo lists every one of `flags` for this processor.
-bool cpu_has(const std::vector<std::string>& flags) {
-  std::istringstream words(cpuinfo_field("flags"));
-  const std::set<std::string> listed{std::istream_iterator<std::string>(words), {}};
-  return std::all_of(flags.begin(), flags.end(),
-                     [&listed](const std::string& flag) { return listed.count(flag) != 0; });
-}
-
-TEST(Shuffle, KnowsTheProcessorThatTheKernelKnows) {
-  const std::string vendor = cpuinfo_field("vendor_id");
-  const std::string family = cpuinfo_field("cpu family");
-  if (vendor.empty() || family.empty()) GTEST_SKIP() << "/proc/cpuinfo does not tell";
-  char buffer[12];
-  const X86Cpu cpu = x86_cpu_here(buffer);
-  EXPECT_EQ(cpu.vendor, vendor);
-  EXPECT_EQ(std::to_string(x86_family(cpu.signature)), family);
-  EXPECT_EQ(cpu.features, cpu_has({"avx2", "bmi1", "bmi2", "popcnt"}));
-}
-#endif
-
 TEST(Shuffle, ListsEveryBuildThisProcessorRunsOnce) {
   const std::vector<ShuffleBuild> builds = shuffle_builds();
   ASSERT_FALSE(builds.empty());
@@ -113,7 +72,7 @@ TEST(Shuffle, ListsEveryBuildThisProcessorRunsOnce) {
     }
   }
 #if defined(__x86_64__)
-  const bool x86_build = cpu_has({"avx2", "bmi1", "bmi2", "popcnt"});
+  const bool x86_build = cpuinfo_lists({"avx2", "bmi1", "bmi2", "popcnt"});
   EXPECT_EQ(builds.size(), x86_build ? 2u : 1u) << "the x86-64 build runs where it can";
 #endif
 }

@@ -1,7 +1,15 @@
-// The choice of the x86-64 shuffle build over real processors' CPUID values.
+// The choice of the x86-64 shuffle build over real processors' CPUID values, and the
+// processor that this machine's kernel reports.
 #include "shuffle/x86_cpu.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+
+#if defined(__x86_64__)
+#include "shuffle/shuffle_x86.h"
+#endif
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -33,5 +41,18 @@ TEST(X86Cpu, TheWiderBuildRunsWhereItsInstructionsAreFast) {
     EXPECT_EQ(x86_build_is_faster(c.cpu), c.faster);
   }
 }
+
+#if defined(__x86_64__)
+TEST(X86Cpu, KnowsTheProcessorThatTheKernelKnows) {
+  const std::string vendor = cpuinfo_field("vendor_id");
+  const std::string family = cpuinfo_field("cpu family");
+  if (vendor.empty() || family.empty()) GTEST_SKIP() << "/proc/cpuinfo does not tell";
+  char buffer[12];
+  const X86Cpu cpu = x86_cpu_here(buffer);
+  EXPECT_EQ(cpu.vendor, vendor);
+  EXPECT_EQ(std::to_string(x86_family(cpu.signature)), family);
+  EXPECT_EQ(cpu.features, cpuinfo_lists({"avx2", "bmi1", "bmi2", "popcnt"}));
+}
+#endif
 
 }  // namespace

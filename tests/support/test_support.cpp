@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <set>
 #include <sstream>
 
 #include "system/file_text.h"
@@ -154,4 +156,25 @@ int exit_status_in_child(const std::function<int()>& check) {
   int status = 0;
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+std::string cpuinfo_field(const std::string& name) {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    const auto colon = line.find(':');  // "name<tabs>: value"
+    if (colon == std::string::npos) continue;
+    std::string key = line.substr(0, colon);
+    key.erase(key.find_last_not_of(" \t") + 1);
+    if (key != name) continue;
+    const auto value = line.find_first_not_of(' ', colon + 1);
+    return value == std::string::npos ? "" : line.substr(value);
+  }
+  return "";
+}
+
+bool cpuinfo_lists(const std::vector<std::string>& flags) {
+  std::istringstream words(cpuinfo_field("flags"));
+  const std::set<std::string> listed{std::istream_iterator<std::string>(words), {}};
+  return std::all_of(flags.begin(), flags.end(),
+                     [&listed](const std::string& flag) { return listed.count(flag) != 0; });
 }

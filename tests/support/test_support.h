@@ -82,3 +82,10 @@ std::size_t descriptors_open();
 // The exit status of `check`, run in a child process so that what it changes stays there;
 // -1 when the child does not exit.
 int exit_status_in_child(const std::function<int()>& check);
+
+// The field `name` of the first processor in /proc/cpuinfo, such as "vendor_id"; empty when
+// there is none.
+std::string cpuinfo_field(const std::string& name);
+
+// Whether /proc/cpuinfo lists every one of `flags` for this processor.
+bool cpuinfo_lists(const std::vector<std::string>& flags);
