@@ -33,8 +33,7 @@ class Run {
         csv_(csv),
         chunk_games_(chunk_games(plan.seeds.size(), plan.jobs)),
         chunks_((plan.seeds.size() + chunk_games_ - 1) / chunk_games_),
-        games_a_deal_(plan.tournament.empty() ? (plan.compare_with ? 2 : 1)
-                                              : plan.tournament.size() * plan.tournament.size()) {
+        games_a_deal_(games_a_deal(plan)) {
     total_ = empty_tally();
     if (!plan_.tournament.empty())
       total_tournament_ = tournament_of(plan_.tournament, plan_.decks, plan_.settings.table);
@@ -212,11 +211,12 @@ class Run {
         players[seat - 1] = *plan_.compare_with;
         if (!play(seed32, players[0], players[1], game, other)) return false;
         comparison_add(outcome.winner == seat, other.winner == seat, *tally.compare);
+        tally.search_cutoffs += static_cast<std::uint64_t>(other.search_cutoffs);
         if (csv_) rows.push_back(other);
       }
     }
     const std::lock_guard lock(mutex_);
-    games_done_ += last - first + 1;
+    games_done_ += (last - first + 1) * games_a_deal_;
     if (csv_) finished_.emplace(chunk, std::move(rows));
     changed_.notify_all();
     return true;
@@ -311,6 +311,15 @@ std::string csv_header(const RunPlan& plan) {
 
 }  // namespace
 
+std::size_t games_a_deal(const RunPlan& plan) {
+  if (!plan.tournament.empty()) return plan.tournament.size() * plan.tournament.size();
+  return plan.compare_with ? 2 : 1;
+}
+
+std::uint64_t plan_games(const RunPlan& plan) {
+  return plan.seeds.size() * games_a_deal(plan);
+}
+
 std::uint64_t chunk_games(std::uint64_t games, unsigned jobs) {
   return std::clamp<std::uint64_t>(games / (std::uint64_t{jobs} * kChunksPerJob), 1,
                                    kMostChunkGames);
@@ -330,7 +339,7 @@ std::uint64_t job_working_bytes(const RunPlan& plan, bool csv) {
   // A job's finished chunks wait while it is at most kChunksAheadPerJob ahead of the CSV,
   // with one more being played.
   const std::uint64_t pairings = plan.tournament.size() * plan.tournament.size();
-  const std::uint64_t per_seed = pairings != 0 ? pairings : plan.compare_with ? 2 : 1;
+  const std::uint64_t per_seed = games_a_deal(plan);
   const std::uint64_t rows =
       csv ? (kChunksAheadPerJob + 1) * kMostChunkGames * per_seed * sizeof(GameOutcome) : 0;
   // A node of a tally's map for each length of game it has seen: a few hundred lengths

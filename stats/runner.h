@@ -27,7 +27,14 @@ struct RunPlan {
   PlayerSettings settings{};  // the table, the sampler's effort and the search's budget
 };
 
-// Told now and then, on the calling thread, how many games are done; last with all of them.
+// The games the plan plays of each deal: one, two for a comparison, and one for each
+// pairing of a tournament.
+std::size_t games_a_deal(const RunPlan& plan);
+// The games the plan plays in all, every deal's games_a_deal.
+std::uint64_t plan_games(const RunPlan& plan);
+
+// Told now and then, on the calling thread, how many games are done, counting each of a
+// deal's games; last with all of them.
 using Progress = std::function<void(std::uint64_t games_done)>;
 
 // Starts a thread running `job`; throws std::system_error when it cannot.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -102,6 +103,54 @@ TEST(Runner, ReportsProgressUpToEveryGame) {
   std::size_t repeats = 0;
   for (std::size_t at = 1; at < reported.size(); ++at) repeats += reported[at] == reported[at - 1];
   EXPECT_LE(repeats, static_cast<std::size_t>(quiet_waits) + 1);
+}
+
+TEST(Runner, CountsEveryGameOfADealInItsProgress) {
+  struct Case {
+    const char* name;
+    std::optional<Strategy> compare_with;
+    std::vector<Strategy> tournament;
+    std::uint64_t games;
+  } cases[] = {{"plain", std::nullopt, {}, 300},
+               {"comparison", Strategy::last, {}, 600},
+               {"tournament of three",
+                std::nullopt,
+                {Strategy::first, Strategy::last, Strategy::random},
+                2700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunPlan plan{1, SeedRange{1, 300}, 3};
+    plan.compare_with = c.compare_with;
+    plan.tournament = c.tournament;
+    EXPECT_EQ(plan_games(plan), c.games);
+    std::uint64_t last = 0;
+    const RunReport run = run_plan(plan, nullptr, [&last](std::uint64_t done) { last = done; });
+    ASSERT_TRUE(run.tally || run.tournament) << run.error;
+    EXPECT_EQ(last, c.games);
+  }
+}
+
+TEST(Runner, CountsTheSearchCutOffsOfBothSidesOfAComparison) {
+  // The searching player on either side, in either seat: its cut-offs are the same as when
+  // it plays alone.
+  for (const int seat : {1, 2}) {
+    for (const bool searches_first : {false, true}) {
+      SCOPED_TRACE(testing::Message()
+                   << "seat " << seat << (searches_first ? ", A" : ", B") << " searches");
+      RunPlan alone{1, SeedRange{1, 200}, 2};
+      alone.players[seat - 1] = Strategy::perfect;
+      alone.settings.search_budget = 3;
+      RunPlan compared = alone;
+      compared.compare_seat = seat;
+      compared.players[seat - 1] = searches_first ? Strategy::perfect : Strategy::first;
+      compared.compare_with = searches_first ? Strategy::first : Strategy::perfect;
+      const RunReport one = run_plan(alone, nullptr, nullptr);
+      const RunReport both = run_plan(compared, nullptr, nullptr);
+      ASSERT_TRUE(one.tally && both.tally);
+      ASSERT_GT(one.tally->search_cutoffs, 0u) << "a budget of 3 positions runs out";
+      EXPECT_EQ(both.tally->search_cutoffs, one.tally->search_cutoffs);
+    }
+  }
 }
 
 TEST(Runner, PlaysOnTheJobsThatCouldStart) {

@@ -124,7 +124,9 @@ PairedDifference paired_difference(const Comparison& pairs) {
   const auto joined = [phi](double x, double y) {
     return std::sqrt(std::max(0.0, x * x - 2 * phi * x * y + y * y));
   };
-  const double difference = won_a - won_b;
+  // The difference as one division of whole numbers, which a double holds exactly below
+  // 2^53: the subtraction of the two shares would add the error of each to it.
+  const double difference = (a_only - b_only) / static_cast<double>(deals);
   return {difference, std::max(-1.0, difference - joined(won_a - a.low, b.high - won_b)),
           std::min(1.0, difference + joined(a.high - won_a, won_b - b.low))};
 }

@@ -388,6 +388,30 @@ TEST(Comparison, DifferenceOfPairedSharesWithItsInterval) {
   }
 }
 
+TEST(Comparison, WritesTheDifferenceAsTheShortestNumberOfItsCounts) {
+  // Counts of real comparisons whose shares, taken one from the other, leave a last digit
+  // of noise: 0.05300000000000005 for 0.053.
+  struct Case {
+    std::uint64_t both, a_only, b_only, neither;
+    const char* difference;
+  } cases[] = {{264, 264, 211, 261, "0.053"},
+               {510, 535, 431, 524, "0.052"},
+               {761, 803, 650, 786, "0.051"},
+               {211, 261, 264, 264, "-0.003"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.difference);
+    const Comparison pairs{Strategy::first, Strategy::last, c.both, c.a_only, c.b_only, c.neither};
+    const std::string tsv = tsv_comparison(pairs);
+    // The ninth column, after the strategies, the four counts and the two shares.
+    std::size_t at = 0;
+    for (int column = 0; column < 8; ++column) at = tsv.find('\t', at) + 1;
+    EXPECT_EQ(tsv.substr(at, tsv.find('\t', at) - at), c.difference) << tsv;
+    EXPECT_NE(json_comparison_figures(pairs).find(std::string("\"difference\": {\"value\": ") +
+                                                  c.difference + ","),
+              std::string::npos);
+  }
+}
+
 TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
   Tally plain = tally_of(1, 10);
   Tally other = tally_of(11, 20);

@@ -196,7 +196,7 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   OutputFile json;
   if (const int status = open_outputs(command, csv, json, out, err); status != 0) return status;
 
-  ProgressLine progress(err, command.seeds.size());
+  ProgressLine progress(err, plan_games(plan));
   const RunReport played = run_plan(plan, progress.beside(csv.file()),
                                     [&progress](std::uint64_t done) { progress.show(done); });
   progress.clear();
