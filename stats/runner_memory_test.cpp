@@ -2,58 +2,15 @@
 // n-th on, made to fail in turn.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <thread>
 
 #include "game/game.h"
 #include "stats/runner.h"
-
-namespace {
-
-thread_local std::int64_t calls = 0;      // allocations on this thread since it was armed
-thread_local std::int64_t fail_from = 0;  // the first to fail, and all after it; 0 for none
-thread_local bool pause_first = false;    // whether the first to fail takes a while first
-
-}  // namespace
-
-// Every allocation takes its memory from malloc, so that a thread's can be failed; the
-// nothrow form, which the game uses, goes through this one.
-void* operator new(std::size_t size) {
-  ++calls;
-  if (fail_from != 0 && calls >= fail_from) {
-    if (pause_first && calls == fail_from)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    throw std::bad_alloc();
-  }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-// Where both are inlined, GCC takes the free() here for a mismatch with operator new.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept {
-  std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/failing_allocator.h"
 
 namespace {
 
@@ -63,13 +20,9 @@ ThreadStart failing_jobs(std::int64_t from, bool pause, bool first_only, std::in
   return [=, &made, started = 0](std::function<void()> job) mutable {
     const bool armed = !first_only || started++ == 0;
     return std::thread([job = std::move(job), armed, from, pause, &made] {
-      if (armed) {
-        calls = 0;
-        fail_from = from;
-        pause_first = pause;
-      }
+      if (armed) allocations_fail({.from = from, .pause_first = pause});
       job();
-      if (armed) made = calls;
+      if (armed) made = allocations_counted();
     });
   };
 }
@@ -78,10 +31,10 @@ ThreadStart failing_jobs(std::int64_t from, bool pause, bool first_only, std::in
 std::int64_t allocations_before_the_games() {
   std::int64_t made = 0;
   std::thread([&made] {
-    calls = 0;
+    allocations_fail({});
     Game game{};
     if (game_create(game) == 0) game_release(game);
-    made = calls;
+    made = allocations_counted();
   }).join();
   return made;
 }

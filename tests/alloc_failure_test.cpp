@@ -5,75 +5,26 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <new>
 #include <optional>
 #include <string>
 
 #include "cards/node_pool.h"
 #include "game/game.h"
 #include "shuffle/shuffle.h"
+#include "tests/support/failing_allocator.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::int64_t calls = 0;      // nothrow allocations since the last arm()
-std::int64_t fail_from = 0;  // the first call to fail; 0 for none
-bool fail_the_rest = false;  // whether every call after it fails as well
-
+// The rules allocate only through the nothrow forms: those are the ones counted and failed.
 void arm(std::int64_t call, bool rest) {
-  calls = 0;
-  fail_from = call;
-  fail_the_rest = rest;
+  allocations_fail({.from = call, .rest = rest, .nothrow_only = true});
 }
 
 void disarm() {
-  fail_from = 0;
+  allocations_succeed();
 }
-
-// Lets a test set itself up with allocations that are not counted, nor failed.
-class Unmetered {
- public:
-  Unmetered() : armed_(fail_from) { fail_from = 0; }
-  ~Unmetered() {
-    fail_from = armed_;
-    calls = 0;
-  }
-  Unmetered(const Unmetered&) = delete;
-  Unmetered& operator=(const Unmetered&) = delete;
-
- private:
-  std::int64_t armed_;
-};
-
-bool should_fail() {
-  ++calls;
-  return fail_from != 0 && (calls == fail_from || (fail_the_rest && calls > fail_from));
-}
-
-}  // namespace
-
-// The game allocates only through the nothrow forms. They take their memory from the
-// throwing forms, so that a sanitizer's delete sees the allocation it expects.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (should_fail()) return nullptr;
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  if (should_fail()) return nullptr;
-  try {
-    return ::operator new[](size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-
-namespace {
 
 constexpr const char* kOutOfMemory = "card-game: out of memory: the game cannot go on\n";
 
@@ -95,7 +46,7 @@ void fail_each_allocation(const std::function<RunResult()>& play, const std::str
       arm(n, rest);
       const RunResult run = play();
       disarm();
-      if (calls < n) {
+      if (allocations_counted() < n) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, success);
         break;
@@ -128,7 +79,7 @@ TEST(AllocationFailure, LeavesAPileAsItWasWhenItsDecksCannotBeBuilt) {
     arm(n, false);
     const int status = pile_build_decks(3, pile.get());
     disarm();
-    if (calls < n) {
+    if (allocations_counted() < n) {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(pile_count(pile.get()), 2 + 3 * 52);
       break;
@@ -168,7 +119,7 @@ TEST(AllocationFailure, EndsAGameDuringItsReshuffleCleanly) {
   arm(1, false);
   const RunResult failed = play();
   disarm();
-  EXPECT_GE(calls, 1) << "the re-shuffle allocates its table";
+  EXPECT_GE(allocations_counted(), 1) << "the re-shuffle allocates its table";
   EXPECT_EQ(failed.status, 1);
   fail_each_allocation(play, success, "");
 }
