@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/quoted.h"
 #include "numbers/whole_number.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::string missing_value(const std::string& given, const std::vector<LongOption
       return "option '--" + std::string(known.name) + "' needs " + known.needs;
     }
   }
-  return "option '" + name + "' needs a value";
+  return "option " + quote(name) + " needs a value";
 }
 
 // What getopt_long's '?' means for the argument `given`: an abbreviation that fits several
@@ -36,11 +37,11 @@ std::string not_understood(const std::string& given, const std::vector<LongOptio
       fits.push_back(std::string("--") + known.name);
     }
   }
-  if (fits.size() > 1) return "option '" + name + "' is ambiguous";
+  if (fits.size() > 1) return "option " + quote(name) + " is ambiguous";
   if (fits.size() == 1 && given.find('=') != std::string::npos) {
     return "option '" + fits.front() + "' takes no value";
   }
-  return "unrecognised argument '" + given + "'";
+  return "unrecognised argument " + quote(given);
 }
 
 }  // namespace
@@ -111,18 +112,12 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
   return "";
 }
 
-std::string quoted(std::string_view text) {
-  std::string said = "'";  // appended: GCC 12 warns wrongly of "'" + string
-  said.append(text).append("'");
-  return said;
-}
-
 std::string read_count(std::string_view value, std::uint64_t most, std::string_view what,
                        std::uint64_t& count) {
   const auto number = whole_number(value, most);
   if (!number || *number == 0) {
     std::string why = "invalid ";
-    why.append(what).append(" ").append(quoted(value));
+    why.append(what).append(" ").append(quote(value));
     return why.append(": it must be from 1 to ").append(std::to_string(most));
   }
   count = *number;

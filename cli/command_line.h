@@ -40,9 +40,6 @@ std::vector<LongOption> long_options(const Row (&rows)[N]) {
   return options;
 }
 
-// `text` in single quotes, as messages name what was given.
-std::string quoted(std::string_view text);
-
 // Reads `value` as a whole number from 1 to `most` into `count`. Returns "", or the
 // refusal "invalid WHAT 'VALUE': it must be from 1 to MOST", leaving `count` as it was.
 std::string read_count(std::string_view value, std::uint64_t most, std::string_view what,

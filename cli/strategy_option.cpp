@@ -1,6 +1,7 @@
 // The strategy options' reading, help and errors, written once for both programs.
 #include "cli/strategy_option.h"
 
+#include "base/quoted.h"
 #include "cli/command_line.h"
 #include "numbers/whole_number.h"
 
@@ -37,7 +38,7 @@ std::string read_strategy(std::string_view name, Humans humans, Strategy& strate
     names.append(names.empty() ? "" : ", ").append(info.name);
   }
   if (humans == Humans::allowed) names.append(", ").append(kHuman);
-  return "invalid strategy " + quoted(name) + ": it must be one of " + names;
+  return "invalid strategy " + quote(name) + ": it must be one of " + names;
 }
 
 std::string read_strategies(std::string_view value, std::vector<Strategy>& named) {
@@ -58,7 +59,7 @@ std::string read_table(std::string_view value, Table& table) {
     table = value == "open" ? Table::open : Table::closed;
     return "";
   }
-  return "invalid table " + quoted(value) + ": it must be open or closed";
+  return "invalid table " + quote(value) + ": it must be open or closed";
 }
 
 std::string read_effort(std::string_view value, std::int32_t& effort) {

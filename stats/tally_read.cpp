@@ -132,7 +132,9 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
   // nlohmann-json's reason, without its prefix, its place and the bytes it last read:
   // "... parse error at line 1, column 1: syntax error while parsing value - invalid
   // literal; last read: 'h'" gives "invalid literal".
+  // A number too long for it to hold, which it would echo whole, is said in words.
   static std::string syntax_reason(std::string what) {
+    if (what.find("number overflow") != std::string::npos) return "a number too large to read";
     if (const auto cut = what.find("; last read"); cut != std::string::npos) what.resize(cut);
     if (const auto dash = what.find(" - "); dash != std::string::npos) return what.substr(dash + 3);
     if (const auto colon = what.rfind(": "); colon != std::string::npos)

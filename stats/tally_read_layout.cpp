@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 
+#include "base/quoted.h"
 #include "game/game.h"
 #include "numbers/whole_number.h"
 #include "stats/tally_read_fields.h"
@@ -68,19 +69,6 @@ std::string expected(const Field& field) {
   return "";
 }
 
-// A name as it may be shown: printable ASCII, the rest as \xNN, and no more than 40 bytes.
-std::string shown(const std::string& name) {
-  std::string out;
-  for (const char letter : name.substr(0, 40)) {
-    const auto byte = static_cast<unsigned char>(letter);
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-    out += byte >= 0x20 && byte < 0x7f && letter != '"' && letter != '\\' ? std::string(1, letter)
-                                                                          : std::string(hex);
-  }
-  return name.size() > 40 ? out + "..." : out;
-}
-
 }  // namespace
 
 std::string SummaryLayout::wrong() const {
@@ -128,7 +116,7 @@ std::string SummaryLayout::name(const std::string& name) {
   const auto field = std::find_if(fields.begin(), fields.end(),
                                   [&name](const Field& f) { return f.name == name; });
   if (field == fields.end())
-    return std::string(where(frame.part)) + " has a field \"" + shown(name) + "\" no summary has";
+    return std::string(where(frame.part)) + " has a field " + quote(name) + " no summary has";
   const std::uint32_t bit = 1u << (field - fields.begin());
   if (frame.seen & bit)
     return std::string(where(frame.part)) + " has the field \"" + field->name + "\" twice";

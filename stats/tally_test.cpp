@@ -574,7 +574,7 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
     EXPECT_EQ(read->compare->seat, seat);
   }
   EXPECT_EQ(tally_from_json(compared, error)->compare->seat, 1);
-  const std::string forty(40, 'n');
+  const std::string most(64, 'n');  // the most characters a message shows of a name
   struct Case {
     std::string text;
     std::string error;
@@ -588,14 +588,14 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {std::string(3, '\0'), "not a summary: a NUL byte at line 1, column 1"},
       {"[" + good + "]", "not a summary: the tally is not an object at line 1, column 1"},
       {"{\"x\": [0, 0]}",
-       "not a summary: the tally has a field \"x\" no summary has at line 1, "
+       "not a summary: the tally has a field 'x' no summary has at line 1, "
        "column 4"},
-      {"{\"\\u0000\xc3\xa9\": 0}", "the tally has a field \"\\x00\\xc3\\xa9\" no summary has"},
-      // A name is shown in printable ASCII, and cut after 40 bytes.
+      {"{\"\\u0000\xc3\xa9\": 0}", "the tally has a field $'\\000''\xc3\xa9' no summary has"},
+      // A name is quoted for a shell, its controls escaped, and cut after 64 characters.
       {R"({" ~\"\\\u007f\u001f": 0})",
-       "the tally has a field \" ~\\x22\\x5c\\x7f\\x1f\" no summary has"},
-      {"{\"" + forty + "\": 0}", "the tally has a field \"" + forty + "\" no summary has"},
-      {"{\"" + forty + "n\": 0}", "the tally has a field \"" + forty + "...\" no summary has"},
+       "the tally has a field ' ~\"\\'$'\\177\\037' no summary has"},
+      {"{\"" + most + "\": 0}", "the tally has a field '" + most + "' no summary has"},
+      {"{\"" + most + "n\": 0}", "the tally has a field '" + most + "'... no summary has"},
       {"{\"decks\xff\": 1}",
        "not a summary: invalid string: ill-formed UTF-8 byte at line 1, "
        "column 8"},

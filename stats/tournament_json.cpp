@@ -195,8 +195,11 @@ std::optional<json> parse_tournament(std::string_view text, std::string& error) 
   } catch (const json::exception& wrong) {
     // The library's message after its own prefix, such as "parse error at line 1, ...".
     const std::string what = wrong.what();
-    if (begins_as_tournament(text))
-      error = "the tournament is not JSON: " + what.substr(what.find(']') + 2);
+    // Without the bytes it last read, which a message does not echo.
+    if (begins_as_tournament(text)) {
+      error = "the tournament is not JSON: " +
+              what.substr(what.find(']') + 2, what.find("; last read") - what.find(']') - 2);
+    }
     return std::nullopt;
   }
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/quoted.h"
 #include "system/fresh_file.h"
 #include "system/name_walk.h"
 #include "system/signals.h"
@@ -20,7 +21,8 @@ namespace {
 
 // What a failed write says: the file, or standard output for "-", and the system's reason.
 std::string reason(const std::string& path, int error) {
-  return (path == "-" ? std::string("cannot write to standard output") : "cannot write " + path) +
+  return (path == "-" ? std::string("cannot write to standard output")
+                      : "cannot write " + quote(path)) +
          ": " + std::strerror(error);
 }
 

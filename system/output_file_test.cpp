@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/quoted.h"
 #include "system/file_text.h"
 
 #include "tests/support/test_support.h"
@@ -90,7 +91,7 @@ TEST_F(OutputFileTest, ReportsATargetItCannotRenameOverAndLeavesNoTemporary) {
   ASSERT_EQ(output.open(at("rows.csv"), stdout), "");
   std::fputs("seed,winner,turns,reshuffles\n", output.file());
   ASSERT_EQ(mkdir(at("rows.csv").c_str(), 0755), 0);
-  EXPECT_EQ(output.commit(), "cannot write " + at("rows.csv") + ": Is a directory");
+  EXPECT_EQ(output.commit(), "cannot write " + quote(at("rows.csv")) + ": Is a directory");
   EXPECT_EQ(names(), std::vector<std::string>{"rows.csv"});
 }
 
@@ -124,7 +125,7 @@ TEST_F(OutputFileTest, AFailedOpenTakesBackTheFileItCreated) {
   const std::size_t before = descriptors_open();
   OutputFile output;
   const std::string why = output.open(at(name), stdout);
-  EXPECT_EQ(why, "cannot write " + at(name) + ": No such file or directory");
+  EXPECT_EQ(why, "cannot write " + quote(at(name)) + ": No such file or directory");
   EXPECT_EQ(names(), std::vector<std::string>{});
   EXPECT_EQ(descriptors_open(), before);
   if (tmp)

@@ -34,12 +34,12 @@ refused() {
   [ "$(cat "$tmp/err")" = "$said" ] || fail "$name: said $(cat "$tmp/err")"
   [ ! -s "$tmp/out" ] || fail "$name: wrote to standard output"
 }
-refused "/dev/zero" "card-game-stats: /dev/zero: not a summary: a NUL byte at line 1, column 1" \
+refused "/dev/zero" "card-game-stats: '/dev/zero': not a summary: a NUL byte at line 1, column 1" \
   "$stats" --merge /dev/zero
-refused "an endless pipe" "card-game-stats: -: not a summary: invalid literal at line 1, column 1" \
+refused "an endless pipe" "card-game-stats: '-': not a summary: invalid literal at line 1, column 1" \
   sh -c 'yes | "$1" --merge -' - "$stats"
 refused "an endless tournament" \
-  "card-game-stats: -: not a summary: a tournament longer than 16 MiB" \
+  "card-game-stats: '-': not a summary: a tournament longer than 16 MiB" \
   sh -c '{ printf "{\"tournament\": [\"first\", \"last\"], \"x\": \""; cat /dev/zero; } |
     "$1" --merge -' - "$stats"
 # A tournament of 16 MiB to the byte, blanks after it, is read; one byte more is not.
@@ -52,14 +52,14 @@ head -c $((16 * 1024 * 1024 - $(stat -c %s "$tmp/t.json"))) /dev/zero | tr '\0' 
   cmp -s "$tmp/out" "$tmp/t-merged.json" || fail "a tournament of 16 MiB: $(cat "$tmp/err")"
 printf ' ' >>"$tmp/t16.json"
 refused "a tournament of 16 MiB and a byte" \
-  "card-game-stats: $tmp/t16.json: not a summary: a tournament longer than 16 MiB" \
+  "card-game-stats: '$tmp/t16.json': not a summary: a tournament longer than 16 MiB" \
   "$stats" --merge "$tmp/t16.json"
 printf 'hello\n' >"$tmp/h.txt"
-refused "a text" "card-game-stats: $tmp/h.txt: not a summary: invalid literal at line 1, column 1" \
+refused "a text" "card-game-stats: '$tmp/h.txt': not a summary: invalid literal at line 1, column 1" \
   "$stats" --merge "$tmp/h.txt"
 printf '{"decks\377": 1}' >"$tmp/utf8.json"
 refused "a byte that is not UTF-8" \
-  "card-game-stats: $tmp/utf8.json: not a summary: invalid string: ill-formed UTF-8 byte at line 1, column 8" \
+  "card-game-stats: '$tmp/utf8.json': not a summary: invalid string: ill-formed UTF-8 byte at line 1, column 8" \
   "$stats" --merge "$tmp/utf8.json"
 
 finish "every summary is read as a stream"

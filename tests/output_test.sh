@@ -49,7 +49,7 @@ run --csv fifo >/dev/null
 wait $!
 written from-fifo.csv && [ -p fifo ] || fail "a FIFO"
 run --json /dev/fd/9 >/dev/null 2>err
-[ $? -eq 1 ] && grep -qx 'card-game-stats: cannot write /dev/fd/9: Bad file descriptor' err ||
+[ $? -eq 1 ] && grep -qx "card-game-stats: cannot write '/dev/fd/9': Bad file descriptor" err ||
   fail "a descriptor not open: $(cat err)"
 
 # Regular files: replaced whole, keeping their links.
@@ -78,12 +78,12 @@ for n in $(seq 39); do ln -s link$((n - 1)) link$n; done
 run --csv link39 >/dev/null && written linked.csv || fail "40 links followed: status $?"
 ln -s link39 link40
 run --csv link40 >/dev/null 2>err
-[ $? -eq 1 ] && grep -qx 'card-game-stats: cannot write link40: Too many levels of symbolic links' err ||
+[ $? -eq 1 ] && grep -qx "card-game-stats: cannot write 'link40': Too many levels of symbolic links" err ||
   fail "41 links followed: $(cat err)"
 ln -s a loop-a && ln -s loop-a a && ln -s self self
 for name in a self; do
   run --csv "$name" >/dev/null 2>err
-  [ $? -eq 1 ] && grep -qx "card-game-stats: cannot write $name: Too many levels of symbolic links" err &&
+  [ $? -eq 1 ] && grep -qx "card-game-stats: cannot write '$name': Too many levels of symbolic links" err &&
     [ -L "$name" ] || fail "a link loop $name: $(cat err)"
 done
 
@@ -116,7 +116,7 @@ if [ "$(id -u)" -eq 0 ] && as_nobody true 2>/dev/null; then
       fail "$file: $(stat -c '%U:%G %a' $file), was $before"
   done
   as_nobody "$stats" --games 3 --csv read-only/new.csv >/dev/null 2>err
-  [ $? -eq 1 ] && grep -qx 'card-game-stats: cannot write read-only/new.csv: Permission denied' err ||
+  [ $? -eq 1 ] && grep -qx "card-game-stats: cannot write 'read-only/new.csv': Permission denied" err ||
     fail "a new file in a read-only folder: $(cat err)"
   chmod 444 shared/theirs.csv
   as_nobody "$stats" --games 3 --csv shared/theirs.csv >/dev/null 2>err
@@ -155,7 +155,7 @@ if [ "$(id -u)" -eq 0 ] && as_nobody true 2>/dev/null; then
       echo old >small/linked.csv && ln small/linked.csv small/other.csv &&
       '$stats' --games 100000 --csv small/linked.csv >/dev/null 2>err; echo \$? >status;
       cat small/linked.csv >linked-after.csv" || fail "a full disk: no tmpfs"
-    [ "$(cat status)" = 1 ] && grep -qx 'card-game-stats: cannot write small/linked.csv: No space left on device' err &&
+    [ "$(cat status)" = 1 ] && grep -qx "card-game-stats: cannot write 'small/linked.csv': No space left on device" err &&
       [ "$(cat linked-after.csv)" = old ] ||
       fail "a full disk: status $(cat status), $(cat err), the file now $(head -c 40 linked-after.csv)"
   fi

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/quoted.h"
 #include "cli/command_line.h"
 #include "cli/strategy_option.h"
 #include "game/game_memory.h"
@@ -67,7 +68,7 @@ std::string read_seeds(std::string_view value, Reading& reading) {
                         ? std::nullopt
                         : whole_number(value.substr(dash + 1), UINT32_MAX);
   if (!first || !last || *first > *last) {
-    return "invalid seed range " + quoted(value) + ": it must be FIRST-LAST, from 0 to " +
+    return "invalid seed range " + quote(value) + ": it must be FIRST-LAST, from 0 to " +
            most_seed() + ", FIRST not above LAST";
   }
   reading.command.seeds =
@@ -104,7 +105,7 @@ template <std::size_t kPlayer>
 std::string read_player(std::string_view value, Reading& reading) {
   std::vector<Strategy> named;
   if (std::string why = read_strategies(value, named); !why.empty()) return why;
-  if (named.size() != 1) return "invalid strategy " + quoted(value) + ": it must be one strategy";
+  if (named.size() != 1) return "invalid strategy " + quote(value) + ": it must be one strategy";
   reading.command.players[kPlayer] = named[0];
   reading.players_given[kPlayer] = true;
   return "";
@@ -115,7 +116,7 @@ std::string read_compare(std::string_view value, Reading& reading) {
   if (std::string why = read_strategies(value, named); !why.empty()) return why;
   if (named.size() != 2) return "option '--compare' needs two strategies, A,B";
   if (named[0] == named[1]) {
-    return "invalid comparison " + quoted(value) + ": A and B must be two different strategies";
+    return "invalid comparison " + quote(value) + ": A and B must be two different strategies";
   }
   reading.compared = named;
   return "";
@@ -123,7 +124,7 @@ std::string read_compare(std::string_view value, Reading& reading) {
 
 std::string read_seat(std::string_view value, Reading& reading) {
   const auto seat = whole_number(value, 2);
-  if (!seat || *seat == 0) return "invalid seat " + quoted(value) + ": it must be 1 or 2";
+  if (!seat || *seat == 0) return "invalid seat " + quote(value) + ": it must be 1 or 2";
   reading.command.seat = static_cast<int>(*seat);
   reading.seat_given = true;
   return "";
@@ -143,7 +144,7 @@ std::string read_tournament(std::string_view value, Reading& reading) {
 
 std::string read_format(std::string_view value, Reading& reading) {
   if (value != "text" && value != "tsv") {
-    return "invalid format " + quoted(value) + ": it must be text or tsv";
+    return "invalid format " + quote(value) + ": it must be text or tsv";
   }
   reading.command.format = value == "tsv" ? StatsCommand::Format::tsv : StatsCommand::Format::text;
   return "";
@@ -212,7 +213,7 @@ std::string check(Reading& reading) {
     }
     command.merged = std::move(reading.operands);
   } else if (!reading.operands.empty()) {
-    return "unrecognised argument " + quoted(reading.operands.front());
+    return "unrecognised argument " + quote(reading.operands.front());
   }
   if (command.csv == "-" && command.json == "-") {
     return "only one of '--csv' and '--json' can be standard output";

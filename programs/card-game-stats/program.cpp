@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/quoted.h"
 #include "cli/command_line.h"
 #include "game/game_memory.h"
 #include "programs/card-game-stats/progress_line.h"
@@ -44,7 +45,7 @@ int open_outputs(const StatsCommand& command, OutputFile& csv, OutputFile& json,
   return usage_failure(err, kProgram,
                        csv.is_standard_output()
                            ? "only one of '--csv' and '--json' can be standard output"
-                           : "'--csv' and '--json' name the same file " + quoted(command.json));
+                           : "'--csv' and '--json' name the same file " + quote(command.json));
 }
 
 // A summary as JSON for tools, and as the command shows it on standard output.
@@ -112,9 +113,9 @@ std::string read_summary(const std::string& path, Summaries& summaries) {
     for (std::string_view piece; !too_long && next(piece) && !piece.empty();) {
     }
   }
-  if (input.error() != 0) return "cannot read " + path + ": " + std::strerror(input.error());
+  if (input.error() != 0) return "cannot read " + quote(path) + ": " + std::strerror(input.error());
   if (begun && too_long) {
-    return path + ": not a summary: a tournament longer than " +
+    return quote(path) + ": not a summary: a tournament longer than " +
            std::to_string(kTournamentBytes >> 20) + " MiB";
   }
   if (tally) {
@@ -124,7 +125,7 @@ std::string read_summary(const std::string& path, Summaries& summaries) {
   std::string tournament_why;
   std::optional<Tournament> tournament =
       too_long ? std::nullopt : tournament_from_json(text, tournament_why);
-  if (!tournament) return path + ": " + (tournament_why.empty() ? why : tournament_why);
+  if (!tournament) return quote(path) + ": " + (tournament_why.empty() ? why : tournament_why);
   summaries.tournaments.push_back(std::move(*tournament));
   return "";
 }
@@ -133,7 +134,8 @@ std::string read_summaries(const std::vector<std::string>& paths, Summaries& sum
   for (const std::string& path : paths) {
     if (std::string why = read_summary(path, summaries); !why.empty()) return why;
     if (!summaries.tallies.empty() && !summaries.tournaments.empty()) {
-      return "cannot merge " + path + ": a tournament and the summary of one pairing do not merge";
+      return "cannot merge " + quote(path) +
+             ": a tournament and the summary of one pairing do not merge";
     }
   }
   return "";
@@ -152,11 +154,12 @@ int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   if (!summaries.tournaments.empty()) {
     const std::optional<Tournament> total =
         tournament_merge_all(summaries.tournaments, why, culprit);
-    if (!total) return fail_with(err, "cannot merge " + command.merged[culprit] + ": " + why);
+    if (!total)
+      return fail_with(err, "cannot merge " + quote(command.merged[culprit]) + ": " + why);
     return report(forms_of(*total, command.format), no_csv, json, out, err);
   }
   const std::optional<Tally> total = tally_merge_all(summaries.tallies, why, culprit);
-  if (!total) return fail_with(err, "cannot merge " + command.merged[culprit] + ": " + why);
+  if (!total) return fail_with(err, "cannot merge " + quote(command.merged[culprit]) + ": " + why);
   return report(forms_of(*total, command.format), no_csv, json, out, err);
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/quoted.h"
 #include "cards/node_pool.h"  // for CARD_GAME_ASAN
 #include "cli/command_line.h"
 #include "game/game_memory.h"
@@ -96,8 +97,8 @@ TEST(Stats, MergesTheHalvesIntoTheWhole) {
 
   const RunResult overlap = run_stats({"--merge", low.c_str(), low.c_str()});
   EXPECT_EQ(overlap.status, 1);
-  EXPECT_EQ(overlap.err,
-            "card-game-stats: cannot merge " + low + ": the tallies share seeds 1 to 4999\n");
+  EXPECT_EQ(overlap.err, "card-game-stats: cannot merge " + quote(low) +
+                             ": the tallies share seeds 1 to 4999\n");
   const std::string other = folder / "other.json";
   ASSERT_EQ(run_stats({"--decks", "2", "--seeds", "5000-5001", "--json", other.c_str()}).status, 0);
   EXPECT_EQ(run_stats({"--merge", low.c_str(), other.c_str()}).status, 1);
@@ -107,8 +108,8 @@ TEST(Stats, MergesTheHalvesIntoTheWhole) {
   struct Case {
     std::string path;
     std::string said;
-  } unreadable[] = {{none, "cannot read " + none + ": No such file or directory"},
-                    {here, "cannot read " + here + ": Is a directory"}};
+  } unreadable[] = {{none, "cannot read " + quote(none) + ": No such file or directory"},
+                    {here, "cannot read " + quote(here) + ": Is a directory"}};
   for (const Case& c : unreadable) {
     SCOPED_TRACE(c.path);
     const RunResult run = run_stats({"--merge", c.path.c_str()});
@@ -191,7 +192,7 @@ TEST(Stats, MergesTournamentsOfTwoSeedRangesIntoOneOverBoth) {
   ASSERT_EQ(run_stats({"--seeds", "2000-2100", "--json", plain.c_str()}).status, 0);
   const RunResult mixed = run_stats({"--merge", low.c_str(), plain.c_str()});
   EXPECT_EQ(mixed.status, 1);
-  EXPECT_EQ(mixed.err, "card-game-stats: cannot merge " + plain +
+  EXPECT_EQ(mixed.err, "card-game-stats: cannot merge " + quote(plain) +
                            ": a tournament and the summary of one pairing do not merge\n");
   // The rows of a tournament: a winner, turns and re-shuffles for each pairing.
   const RunResult rows = run_stats({"--tournament", strategies, "--seeds", "1-2", "--csv", "-"});
@@ -220,20 +221,22 @@ TEST(Stats, CreatesFilesAsTheUmaskSaysAndCleansUpAfterFailures) {
       run_stats({"--games", "3", "--csv", rows.c_str(), "--json", nowhere.c_str()});
   EXPECT_EQ(second_fails.status, 1);
   EXPECT_EQ(second_fails.err,
-            "card-game-stats: cannot write " + nowhere + ": No such file or directory\n");
+            "card-game-stats: cannot write " + quote(nowhere) + ": No such file or directory\n");
   EXPECT_EQ(folder.files(), 0u) << "the CSV's temporary file is gone";
 
   if (std::filesystem::exists("/dev/full")) {
     const RunResult full = run_stats({"--games", "200000", "--csv", "/dev/full"});
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "card-game-stats: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(full.err, "card-game-stats: cannot write '/dev/full': No space left on device\n");
     const RunResult full_json = run_stats({"--games", "3", "--json", "/dev/full"});
     EXPECT_EQ(full_json.status, 1) << "the flush finds what the buffered write could not";
-    EXPECT_EQ(full_json.err, "card-game-stats: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(full_json.err,
+              "card-game-stats: cannot write '/dev/full': No space left on device\n");
     const RunResult full_long =
         run_stats({"--games", "3", "--tournament", "first,last", "--json", "/dev/full"});
     EXPECT_EQ(full_long.status, 1) << "a summary longer than the buffer fails as it is written";
-    EXPECT_EQ(full_long.err, "card-game-stats: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(full_long.err,
+              "card-game-stats: cannot write '/dev/full': No space left on device\n");
 
     // Standard output is never closed here, so only the flush can find its failure.
     std::FILE* out = std::fopen("/dev/full", "w");
@@ -304,7 +307,8 @@ TEST(Stats, FollowsLinksAndRefusesWhatTheUserMayNotWrite) {
   const RunResult read_only = run_stats({"--games", "3", "--json", held.c_str()});
   if (::geteuid() != 0) {  // a shell's `>` lets root write it
     EXPECT_EQ(read_only.status, 1);
-    EXPECT_EQ(read_only.err, "card-game-stats: cannot write " + held + ": Permission denied\n");
+    EXPECT_EQ(read_only.err,
+              "card-game-stats: cannot write " + quote(held) + ": Permission denied\n");
     EXPECT_EQ(contents(held), "old");
   }
 
@@ -463,7 +467,7 @@ TEST(StatsDeathTest, PlaysOnFewerJobsThanProcessorsWhereOnlyTheyFit) {
   if (!limit_address_space_to(std::uint64_t{100} << 20)) std::exit(2);
   const RunResult run = run_stats({"--merge", path});
   std::fprintf(stderr, "status %d, stderr \"%s\"", run.status, run.err.c_str());
-  std::exit(run.status == 1 && run.err == "card-game-stats: " + std::string(path) + said ? 0 : 1);
+  std::exit(run.status == 1 && run.err == "card-game-stats: " + quote(path) + said ? 0 : 1);
 }
 
 TEST(StatsDeathTest, ReadsALargeSummaryInProportionToIt) {
@@ -487,7 +491,7 @@ TEST(StatsDeathTest, ReadsALargeSummaryInProportionToIt) {
          while (zeros.size() < (1u << 20)) zeros += "0,";
          return zeros;
        }(),
-       ": not a summary: the tally has a field \"x\" no summary has at line 1, column 4\n"},
+       ": not a summary: the tally has a field 'x' no summary has at line 1, column 4\n"},
       {"ranges.json", "{\"decks\": 1, \"seeds\": [",
        [] {
          std::string ranges;

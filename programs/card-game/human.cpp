@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/quoted.h"
 #include "cli/command_line.h"
 #include "numbers/whole_number.h"
 
@@ -39,25 +40,6 @@ Read read_line(std::FILE* in, std::string& line) {
     return Read::too_long;
   }
   return c == EOF && bytes == 0 ? Read::ended : Read::line;
-}
-
-// The answer as it is shown back: a control character as an escape (\r, \x1b), so that
-// what was typed cannot move the cursor or clear the screen.
-std::string shown(const std::string& answer) {
-  std::string text;
-  for (const char c : answer) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      text += c;
-    } else if (byte == '\r' || byte == '\t') {
-      text += byte == '\r' ? "\\r" : "\\t";
-    } else {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      text += escape;
-    }
-  }
-  return text;
 }
 
 }  // namespace
@@ -122,8 +104,8 @@ std::int32_t ask_for_card(std::FILE* in, std::FILE* out, const CardPile* hand, C
         chosen && *chosen >= 1) {
       return static_cast<std::int32_t>(*chosen);
     }
-    std::fprintf(out, "'%s' is not one of the cards: answer a number from 1 to %d.\n",
-                 shown(answer).c_str(), matching);
+    std::fprintf(out, "%s is not one of the cards: answer a number from 1 to %d.\n",
+                 Quoted(answer).c_str(), matching);
   }
 }
 

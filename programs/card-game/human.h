@@ -8,7 +8,7 @@
 
 // A chooser that shows the top card and the hand, numbers the matching cards from 1 in
 // hand order, and asks which to play: Enter alone or 1 plays the first, k the k-th, and
-// any other answer is refused with the reason, its control characters shown as escapes,
+// any other answer is refused with the reason, quoted as a shell would, its controls escaped,
 // and asked again; NUL bytes count as nothing typed, and an answer of more than 32
 // characters is refused without being shown. At the end of `in`, when it cannot be read,
 // or on a line of more than 4096 bytes, which no one types, it stops the game and leaves

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/quoted.h"
 #include "cli/command_line.h"
 #include "cli/strategy_option.h"
 #include "game/game_memory.h"
@@ -132,7 +133,7 @@ std::string read_version(std::string_view, GameCommand& command) {
 std::string read_seed(std::string_view value, GameCommand& command) {
   const auto seed = whole_number(value, kMostSeed);
   if (!seed) {
-    return "invalid seed " + quoted(value) + ": it must be a whole number from 0 to " +
+    return "invalid seed " + quote(value) + ": it must be a whole number from 0 to " +
            std::to_string(kMostSeed);
   }
   command.seed = static_cast<std::uint32_t>(*seed);
@@ -183,7 +184,7 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
       [&command](std::size_t option, std::string_view value) {
         return kOptions[option].read(value, command);
       },
-      [](std::string_view operand) { return "unrecognised argument " + quoted(operand); });
+      [](std::string_view operand) { return "unrecognised argument " + quote(operand); });
   if (!error.empty()) {
     command.action = GameCommand::Action::usage_error;
     command.error = error;

@@ -101,7 +101,7 @@ TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
                                       "1\nx\n4\n0\n\x1b[2J\r\n3\n" + std::string(200, '\n'));
   EXPECT_EQ(run.status, 0) << run.err;
   // A control character is shown as an escape, never sent to the terminal as it came.
-  for (const char* answer : {"'x'", "'4'", "'0'", "'\\x1b[2J\\r'"}) {
+  for (const char* answer : {"'x'", "'4'", "'0'", "$'\\033''[2J'$'\\r'"}) {
     EXPECT_NE(run.out.find(std::string(answer) +
                            " is not one of the cards: answer a number from 1 to 3.\n"),
               std::string::npos)
