@@ -1,16 +1,14 @@
 // The progress line: games done, share, rate and time left.
 #include "programs/card-game-stats/progress_line.h"
 
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <string>
 
 #include "stats/tally_text.h"
 #include "system/signals.h"
+#include "system/terminal.h"
 
 namespace {
 
@@ -35,30 +33,9 @@ void on_change() {
   redraw.store(true);
 }
 
-// Writes the whole of `size` bytes to `descriptor`; returns them, or -1 with errno set.
-ssize_t write_whole(int descriptor, const char* data, std::size_t size) {
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t wrote = write(descriptor, data + done, size - done);
-    if (wrote < 0 && errno != EINTR) return -1;
-    if (wrote > 0) done += static_cast<std::size_t>(wrote);
-  }
-  return static_cast<ssize_t>(size);
-}
-
-struct Beside {
-  ProgressLine* line;
-  int descriptor;
-};
-
-ssize_t write_beside(void* cookie, const char* data, std::size_t size) {
-  const auto* beside = static_cast<Beside*>(cookie);
-  beside->line->clear();
-  return write_whole(beside->descriptor, data, size);
-}
-
-int close_beside(void* cookie) {
-  delete static_cast<Beside*>(cookie);
-  return 0;
+// What the stream beside the line does before each write: clears the line.
+void clear_line(void* line) {
+  static_cast<ProgressLine*>(line)->clear();
 }
 
 }  // namespace
@@ -88,7 +65,7 @@ std::string progress_text(std::uint64_t done, std::uint64_t games, double second
 ProgressLine::ProgressLine(std::FILE* err, std::uint64_t games)
     : err_(err),
       games_(games),
-      terminal_(isatty(fileno(err)) == 1),
+      terminal_(is_terminal(fileno(err))),
       start_(std::chrono::steady_clock::now()) {
   if (!terminal_) return;
   stopped_for.store(0);
@@ -114,9 +91,8 @@ void ProgressLine::show(std::uint64_t done) {
                          static_cast<double>(stopped_for.load()) / 1e9;
   std::string text = progress_text(done, games_, seconds);
   // One column short of the width, so that the terminal never wraps the line.
-  winsize size{};
-  if (ioctl(fileno(err_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    text.resize(std::min<std::size_t>(text.size(), size.ws_col - 1u));
+  if (const std::size_t width = terminal_width(fileno(err_)); width > 0) {
+    text.resize(std::min(text.size(), width - 1));
   }
   std::fputs(kClear, err_);
   std::fputs(text.c_str(), err_);
@@ -134,21 +110,11 @@ void ProgressLine::clear() {
 }
 
 std::FILE* ProgressLine::beside(std::FILE* output) {
-  struct stat line {};
-  struct stat other {};
-  if (!terminal_ || beside_ || !output || fstat(fileno(err_), &line) != 0 ||
-      fstat(fileno(output), &other) != 0 || !S_ISCHR(other.st_mode) ||
-      other.st_rdev != line.st_rdev) {
+  if (!terminal_ || beside_ || !output || !same_terminal(fileno(err_), fileno(output))) {
     return output;
   }
-  auto* cookie = new Beside{this, fileno(output)};
-  beside_ = fopencookie(cookie, "w", {nullptr, write_beside, nullptr, close_beside});
-  if (!beside_) {
-    delete cookie;
-    return output;
-  }
-  std::setvbuf(beside_, nullptr, _IOLBF, BUFSIZ);  // as a terminal has standard output
-  return beside_;
+  beside_ = stream_with_hook(fileno(output), clear_line, this);
+  return beside_ ? beside_ : output;
 }
 
 void ProgressLine::clear_on_signal() {

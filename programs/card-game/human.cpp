@@ -1,7 +1,6 @@
 // The dialogue with a person who plays.
 #include "programs/card-game/human.h"
 
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "base/quoted.h"
 #include "cli/command_line.h"
 #include "numbers/whole_number.h"
+#include "system/terminal.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ std::int32_t ask_for_card(std::FILE* in, std::FILE* out, const CardPile* hand, C
     std::string answer;
     const Read read = read_line(in, answer);
     // A person's Enter ends the line on a terminal; piped answers leave it to us.
-    if (isatty(fileno(in)) != 1) std::fputs("\n", out);
+    if (!is_terminal(fileno(in))) std::fputs("\n", out);
     if (read == Read::ended || read == Read::endless) {
       stopped = read == Read::endless
                     ? "no answer: a line of more than " + std::to_string(kLongestLine) + " bytes"
