@@ -75,6 +75,10 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
                      kFirstValue + static_cast<int>(at)});
   }
   table.push_back({nullptr, 0, nullptr, 0});
+  std::string letters = ":";  // the one-letter forms, none of which takes a value
+  for (const LongOption& known : options) {
+    if (known.letter) letters += known.letter;
+  }
   // getopt_long moves the operands behind the options, so it works on a copy of argv.
   std::vector<char*> arguments;
   for (int at = 0; at < argc; ++at) arguments.push_back(const_cast<char*>(argv[at]));
@@ -85,7 +89,7 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
   for (;;) {
     int index = -1;
     const int from = std::max(optind, 1);
-    const int found = getopt_long(argc, arguments.data(), ":", table.data(), &index);
+    const int found = getopt_long(argc, arguments.data(), letters.c_str(), table.data(), &index);
     if (found == -1) break;
     std::string given = arguments[static_cast<std::size_t>(optind) - 1];
     if (found == '?' && optopt > 0 && optopt < kFirstValue) {
@@ -95,6 +99,11 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
     }
     if (found == ':') return missing_value(given, options);
     if (found == '?') return not_understood(given, options);
+    if (found < kFirstValue) {
+      for (std::size_t at = 0; at < options.size(); ++at) {
+        if (options[at].letter == found) index = static_cast<int>(at);
+      }
+    }
     const auto option_index = static_cast<std::size_t>(index);
     const char* value = optarg ? optarg : "";
     if (options[option_index].needs && *value == '\0') {
@@ -122,6 +131,89 @@ std::string read_count(std::string_view value, std::uint64_t most, std::string_v
   }
   count = *number;
   return "";
+}
+
+namespace {
+
+// The option as the usage lines and --help name it: "--name VALUE".
+std::string option_with_value(const LongOption& option) {
+  std::string text = std::string("--") + option.name;
+  if (option.value) text.append(" ").append(option.value);
+  return text;
+}
+
+// The items of one usage line: the options that open it, then the others in brackets,
+// joined as their rows say.
+std::vector<std::string> usage_items(const std::vector<LongOption>& options, unsigned form) {
+  std::vector<std::string> items;
+  for (const LongOption& option : options) {
+    if (option.leads & form) items.push_back(option_with_value(option));
+  }
+  const std::size_t leading = items.size();
+  std::vector<std::size_t> open;  // the brackets of each bracketed item left to close
+  for (const LongOption& option : options) {
+    if (!(option.forms & form) || option.stops) continue;
+    if (option.joins == Joins::apart || open.empty()) {
+      items.push_back("[" + option_with_value(option));
+      open.push_back(1);
+    } else if (option.joins == Joins::or_before) {
+      items.back() += " | " + option_with_value(option);
+    } else {
+      items.back() += " [" + option_with_value(option);
+      ++open.back();
+    }
+  }
+  for (std::size_t at = 0; at < open.size(); ++at) items[leading + at].append(open[at], ']');
+  return items;
+}
+
+}  // namespace
+
+std::string usage_lines(const char* program, const std::vector<LongOption>& options,
+                        unsigned forms) {
+  constexpr std::size_t kWidth = 79;
+  const std::string indent(std::string_view("Usage: ").size() + std::strlen(program) + 1, ' ');
+  std::string text;
+  const auto add_line = [&](const std::vector<std::string>& items) {
+    std::string line = (text.empty() ? "Usage: " : "       ") + std::string(program);
+    for (const std::string& item : items) {
+      if (line.size() + 1 + item.size() > kWidth && line.size() > indent.size()) {
+        text += line + "\n";
+        line = indent.substr(0, indent.size() - 1);
+      }
+      line += " " + item;
+    }
+    text += line + "\n";
+  };
+  for (unsigned form = 1; form != 0 && form <= forms; form <<= 1) {
+    if (forms & form) add_line(usage_items(options, form));
+  }
+  std::string stopping;
+  for (const LongOption& option : options) {
+    if (option.stops) stopping += (stopping.empty() ? "" : " | ") + option_with_value(option);
+  }
+  if (!stopping.empty()) add_line({stopping});
+  return text;
+}
+
+std::string options_help(const std::vector<LongOption>& options, std::size_t column) {
+  std::string text;
+  for (const LongOption& option : options) {
+    std::string name = option.letter ? std::string("-") + option.letter + ", " : std::string();
+    name += option_with_value(option);
+    std::string_view rest = option.help;
+    if (name.size() >= column) {
+      text += "  " + name + "\n";
+      name.clear();
+    }
+    do {
+      const std::string_view line = rest.substr(0, rest.find('\n'));
+      text += help_line(name, line, column);
+      name.clear();
+      rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+    } while (!rest.empty());
+  }
+  return text;
 }
 
 std::string help_line(std::string_view name, std::string_view text, std::size_t column) {

@@ -9,13 +9,25 @@
 #include <string_view>
 #include <vector>
 
-// A long option: its name without the dashes, and what its value is called in messages
-// ("a number"), or null for an option that takes none. Reading stops after an option that
-// `stops`, such as --help.
+// Where an option stands in the usage lines: in brackets of its own, after " | " in the
+// brackets of the option before it (one or the other), or in those brackets after it (only
+// with it).
+enum class Joins { apart, or_before, within_before };
+
+// An option of a program's one table: what getopt_long reads, and what --help and the usage
+// lines say of it. Its name is without the dashes; `needs` is what its value is called in
+// messages ("a number"), or null for an option that takes none. Reading stops after an
+// option that `stops`, such as --help, and the last usage line lists those options alone.
 struct LongOption {
   const char* name;
   const char* needs;
   bool stops = false;
+  char letter = 0;              // its one-letter form, as 'h' for -h, or 0 for none
+  const char* value = nullptr;  // its value as --help names it, such as "N", or null
+  std::string help = {};        // its text in --help, lines apart by '\n'
+  unsigned forms = 1;           // the usage lines it is optional in, bit 0 the first
+  unsigned leads = 0;           // the usage lines it opens, without brackets
+  Joins joins = Joins::apart;   // how it stands beside the option before it
 };
 
 // Called with the index of each option given, in `options`, and its value ("" for an option
@@ -44,6 +56,17 @@ std::vector<LongOption> long_options(const Row (&rows)[N]) {
 // refusal "invalid WHAT 'VALUE': it must be from 1 to MOST", leaving `count` as it was.
 std::string read_count(std::string_view value, std::uint64_t most, std::string_view what,
                        std::uint64_t& count);
+
+// The usage lines of `program`, the first after "Usage: ": one for each of `forms` (a bit
+// each in an option's forms and leads), then one of the options that stop, such as
+// "--help | --version". A line longer than 79 columns goes on under the program's name.
+std::string usage_lines(const char* program, const std::vector<LongOption>& options,
+                        unsigned forms);
+
+// The options' lines of --help, in the table's order: each name with its one-letter form
+// and its value, indented by two spaces, then its text from `column` places after the indent.
+// A name that reaches the column stands on a line of its own, its text under it.
+std::string options_help(const std::vector<LongOption>& options, std::size_t column);
 
 // A line of --help: `name` indented by two spaces, then `text` from `column` places after
 // the indent, or one space after a name that reaches it.

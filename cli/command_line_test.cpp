@@ -9,7 +9,7 @@ const std::vector<LongOption> kOptions = {{"decks", "a number"},
                                           {"debug", nullptr},
                                           {"json", "a file"},
                                           {"json2", "a file"},
-                                          {"help", nullptr, true}};
+                                          {"help", nullptr, true, 'h'}};
 
 // What reading `arguments` sees: each option as "name=value", then each operand, or the
 // error alone.
@@ -51,6 +51,10 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
       {{"--bogus"}, "unrecognised argument '--bogus'"},
       {{"--=x"}, "unrecognised argument '--=x'"},
       {{"-x"}, "unrecognised argument '-x'"},
+      {{"-h", "--bogus"}, "help= "},
+      {{"--decks=1", "-h"}, "decks=1 help= "},
+      {{"-hx"}, "help= "},
+      {{"-xh"}, "unrecognised argument '-xh'"},
       {{"-xyz"}, "unrecognised argument '-xyz'"},
       {{"--decks", "10", "-jq"}, "unrecognised argument '-jq'"},
       {{"a", "-", "b", "-jq"}, "unrecognised argument '-jq'"},
@@ -62,6 +66,47 @@ TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {
     SCOPED_TRACE(c.seen);
     EXPECT_EQ(read(c.arguments), c.seen);
   }
+}
+
+TEST(CommandLine, WritesTheUsageLinesAndTheHelpOfOneTable) {
+  // Two usage lines, an option in both, an alternative, an option within another's
+  // brackets, one that opens the second line, and a line too long for one.
+  constexpr unsigned kFirst = 1, kSecond = 2;
+  const std::vector<LongOption> options = {
+      {"decks", "a number", false, 0, "N", "play with N decks", kFirst | kSecond},
+      {"seeds", "a range", false, 0, "A-B", "play seeds A to B\n(default 1-10)", kFirst},
+      {"games", "a number", false, 0, "N", "play seeds 1 to N", kFirst, 0, Joins::or_before},
+      {"compare", "strategies", false, 0, "A,B", "compare A and B", kFirst},
+      {"seat", "a seat", false, 0, "N", "the seat compared", kFirst, 0, Joins::within_before},
+      {"a-long-option-name", "a number", false, 0, "NUMBER", "reaches the column", kFirst},
+      {"merge", nullptr, false, 0, "FILE...", "merges", 0, kSecond},
+      {"tables", "a table", false, 0, "TABLE", "in no usage line, and at the column", 0},
+      {"help", nullptr, true, 'h', nullptr, "print this help"},
+      {"version", nullptr, true, 0, nullptr, "print the version"},
+  };
+  EXPECT_EQ(usage_lines("prog", options, kFirst | kSecond),
+            "Usage: prog [--decks N] [--seeds A-B | --games N] [--compare A,B [--seat N]]\n"
+            "            [--a-long-option-name NUMBER]\n"
+            "       prog --merge FILE... [--decks N]\n"
+            "       prog --help | --version\n");
+  EXPECT_EQ(usage_lines("prog", options, kSecond),
+            "Usage: prog --merge FILE... [--decks N]\n"
+            "       prog --help | --version\n");
+  EXPECT_EQ(options_help(options, 14),
+            "  --decks N     play with N decks\n"
+            "  --seeds A-B   play seeds A to B\n"
+            "                (default 1-10)\n"
+            "  --games N     play seeds 1 to N\n"
+            "  --compare A,B compare A and B\n"
+            "  --seat N      the seat compared\n"
+            "  --a-long-option-name NUMBER\n"
+            "                reaches the column\n"
+            "  --merge FILE...\n"
+            "                merges\n"
+            "  --tables TABLE\n"
+            "                in no usage line, and at the column\n"
+            "  -h, --help    print this help\n"
+            "  --version     print the version\n");
 }
 
 TEST(CommandLine, RoundsMebibytesUp) {

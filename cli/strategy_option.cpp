@@ -76,12 +76,16 @@ std::string read_search_budget(std::string_view value, std::int64_t& budget) {
   return why;
 }
 
-std::string settings_help(std::size_t column) {
-  return help_line("--table T", "what each player sees of the other hand: open or closed", column) +
-         help_line("--effort N",
-                   "the sampler's samples for each matching card (default " +
-                       std::to_string(kDefaultEffort) + ")",
-                   column) +
-         help_line("--search-budget N", "the positions perfect may search at one turn", column) +
-         help_line("", "(default " + std::to_string(kDefaultSearchBudget) + ")", column);
+std::string table_help() {
+  return "what each player sees of the other hand: open or closed";
+}
+
+std::string effort_help() {
+  return "the sampler's samples for each matching card (default " + std::to_string(kDefaultEffort) +
+         ")";
+}
+
+std::string search_budget_help() {
+  return "the positions perfect may search at one turn\n(default " +
+         std::to_string(kDefaultSearchBudget) + ")";
 }

@@ -35,6 +35,7 @@ std::string read_effort(std::string_view value, std::int32_t& effort);
 // Reads --search-budget's value, from 1 to 2^62; returns "", or what is wrong.
 std::string read_search_budget(std::string_view value, std::int64_t& budget);
 
-// The help's lines for --table, --effort and --search-budget, their text `column` places
-// after the indent.
-std::string settings_help(std::size_t column);
+// The help's text of --table, --effort and --search-budget, the same in both programs.
+std::string table_help();
+std::string effort_help();
+std::string search_budget_help();

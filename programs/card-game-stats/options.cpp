@@ -168,26 +168,59 @@ struct StatsOption {
   bool runs = true;  // taken only by a run of games, and refused with --merge
 };
 
-// The options, in the order getopt_long is given them.
+// The usage lines: a run of one pairing or a comparison, a tournament, and a merge.
+constexpr unsigned kRun = 1, kTournament = 2, kMerge = 4, kRuns = kRun | kTournament;
+
+// A row of the table: the option, its value in --help, its text and the usage lines it is in.
+StatsOption row(const char* name, const char* needs, ReadOption read, const char* value,
+                std::string help, unsigned forms, Joins joins = Joins::apart) {
+  return {{name, needs, false, 0, value, std::move(help), forms, 0, joins}, read};
+}
+
+// The options, in the order getopt_long is given them and --help lists them.
 const StatsOption kOptions[] = {
-    {{"decks", "a number"}, read_decks},
-    {{"seeds", "a range"}, read_seeds},
-    {{"games", "a number"}, read_games},
-    {{"jobs", "a number"}, read_jobs},
-    {{"csv", "a file"}, read_csv},
-    {{"json", "a file"}, read_json, false},
-    {{"player1", "a strategy"}, read_player<0>},
-    {{"player2", "a strategy"}, read_player<1>},
-    {{"compare", "two strategies"}, read_compare},
-    {{"seat", "a seat"}, read_seat},
-    {{"tournament", "strategies"}, read_tournament},
-    {{"format", "a format"}, read_format, false},
-    {{"table", "open or closed"}, read_table_option},
-    {{"effort", "a number"}, read_effort_option},
-    {{"search-budget", "a number"}, read_budget_option},
-    {{"merge", nullptr}, read_merge, false},
-    {{"help", nullptr, true}, read_help},
-    {{"version", nullptr, true}, read_version},
+    row("decks", "a number", read_decks, "N",
+        "play with N decks, from 1 to " + std::to_string(kMaxDecks) + " (default 1)", kRuns),
+    row("seeds", "a range", read_seeds, "FIRST-LAST",
+        "play the seeds from FIRST to LAST, from 0 to " + most_seed() + "\n(default 1-100000)",
+        kRuns),
+    row("games", "a number", read_games, "N", "play the seeds from 1 to N", kRuns,
+        Joins::or_before),
+    row("jobs", "a number", read_jobs, "N", "play on N threads (default: one for each processor)",
+        kRuns),
+    row("csv", "a file", read_csv, "FILE",
+        "write a row for each game to FILE, in seed order:\n"
+        "seed,winner,turns,reshuffles (winner 0 for a draw)",
+        kRuns),
+    {{"json", "a file", false, 0, "FILE", "write the summary as JSON to FILE", kRuns | kMerge},
+     read_json,
+     false},
+    row("player1", "a strategy", read_player<0>, "S",
+        "how Player 1 chooses among matching cards (default first)", kRun),
+    row("player2", "a strategy", read_player<1>, "S", "how Player 2 chooses (default first)", kRun),
+    row("compare", "two strategies", read_compare, "A,B",
+        "play each deal with Player 1 on A and again on B, and\ncompare Player 1's wins", kRun),
+    row("seat", "a seat", read_seat, "N", "compare the strategies of Player N, 1 or 2 (default 1)",
+        kRun, Joins::within_before),
+    {{"tournament", "strategies", false, 0, "S1,S2,...",
+      "play each deal once for every pairing of the strategies,\n"
+      "each in each seat, and compare them in each seat",
+      0, kTournament},
+     read_tournament},
+    {{"format", "a format", false, 0, "F",
+      "the summary on standard output as text or tsv, tab-separated\nvalues (default text)",
+      kRuns | kMerge},
+     read_format,
+     false},
+    row("table", "open or closed", read_table_option, "T", table_help(), kRuns),
+    row("effort", "a number", read_effort_option, "N", effort_help(), kRuns),
+    row("search-budget", "a number", read_budget_option, "N", search_budget_help(), kRuns),
+    {{"merge", nullptr, false, 0, "FILE...", "add up the JSON summaries of disjoint seed ranges", 0,
+      kMerge},
+     read_merge,
+     false},
+    {{"help", nullptr, true, 'h', nullptr, "print this help and exit"}, read_help},
+    {{"version", nullptr, true, 0, nullptr, "print the version and exit"}, read_version},
 };
 
 // What is wrong with the options read together, or "".
@@ -247,50 +280,12 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
 }
 
 std::string stats_usage() {
-  return std::string("Usage: ") + kProgram +
-         " [--decks N] [--seeds FIRST-LAST | --games N] [--jobs N]\n"
-         "                       [--player1 S] [--player2 S] [--compare A,B [--seat N]]\n"
-         "                       [--csv FILE] [--json FILE] [--format F]\n"
-         "       " +
-         kProgram +
-         " --tournament S1,S2,... [--decks N]\n"
-         "                       [--seeds FIRST-LAST | --games N] [--jobs N]\n"
-         "                       [--csv FILE] [--json FILE] [--format F]\n"
-         "       " +
-         kProgram +
-         " --merge FILE... [--json FILE] [--format F]\n"
-         "       " +
-         kProgram +
-         " --help | --version\n"
+  const std::vector<LongOption> options = long_options(kOptions);
+  return usage_lines(kProgram, options, kRun | kTournament | kMerge) +
          "Plays the card game of every seed in a range, without printing the games, and\n"
          "prints what they came to: wins, draws, game length and re-shuffles.\n"
-         "\n"
-         "  --decks N           play with N decks, from 1 to " +
-         std::to_string(kMaxDecks) +
-         " (default 1)\n"
-         "  --seeds FIRST-LAST  play the seeds from FIRST to LAST, from 0 to " +
-         most_seed() +
-         "\n"
-         "                      (default 1-100000)\n"
-         "  --games N           play the seeds from 1 to N\n"
-         "  --jobs N            play on N threads (default: one for each processor)\n"
-         "  --csv FILE          write a row for each game to FILE, in seed order:\n"
-         "                      seed,winner,turns,reshuffles (winner 0 for a draw)\n"
-         "  --json FILE         write the summary as JSON to FILE\n"
-         "  --player1 S         how Player 1 chooses among matching cards (default first)\n"
-         "  --player2 S         how Player 2 chooses (default first)\n"
-         "  --compare A,B       play each deal with Player 1 on A and again on B, and\n"
-         "                      compare Player 1's wins\n"
-         "  --seat N            compare the strategies of Player N, 1 or 2 (default 1)\n"
-         "  --tournament S1,S2,...\n"
-         "                      play each deal once for every pairing of the strategies,\n"
-         "                      each in each seat, and compare them in each seat\n"
-         "  --format F          the summary on standard output as text or tsv, tab-separated\n"
-         "                      values (default text)\n" +
-         settings_help(20) +
-         "  --merge FILE...     add up the JSON summaries of disjoint seed ranges\n"
-         "  --help              print this help and exit\n"
-         "  --version           print the version and exit\n"
+         "\n" +
+         options_help(options, 20) +
          "\n"
          "FILE may be - for standard output; the summary for a person is then left out.\n"
          "S, A and B are strategies:\n" +

@@ -84,6 +84,8 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
   const RunResult help = run_stats({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: card-game-stats [--decks N]")) << help.out;
+  EXPECT_EQ(run_stats({"-h"}).out, help.out);
+  EXPECT_EQ(run_stats({"--decks", "2", "-h"}).status, 0);
   EXPECT_EQ(run_stats({"--version"}).out, "card-game-stats " CARD_GAME_VERSION "\n");
 }
 

@@ -23,29 +23,6 @@ constexpr const char* kPrompt = "How many stacks or cards do you want to play wi
 constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
 constexpr std::uint32_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
 
-std::string usage() {
-  std::string text = std::string("Usage: ") + kProgram +
-                     " [--seed N] [--player1 S] [--player2 S] [--table T]\n"
-                     "                 [--effort N] [--search-budget N]\n"
-                     "       " +
-                     kProgram +
-                     " --help | --version\n"
-                     "Plays a card-matching game between Player 1 and Player 2, both played by "
-                     "the\ncomputer unless a person takes a seat, and prints the whole game. The "
-                     "number of\n52-card decks to play with is read from standard input.\n"
-                     "\n"
-                     "  --seed N      shuffle from seed N, from 0 to " +
-                     std::to_string(kMostSeed) + ", instead of " + std::to_string(kSeed) +
-                     "\n"
-                     "  --player1 S   how Player 1 chooses among matching cards (default first)\n"
-                     "  --player2 S   how Player 2 chooses (default first)\n" +
-                     settings_help(14) +
-                     "  --help        print this help and exit\n"
-                     "  --version     print the version and exit\n"
-                     "\nS is one of:\n";
-  return text + strategy_help(Humans::allowed);
-}
-
 int fail_with(std::FILE* err, const std::string& why) {
   return fail(err, kProgram, why);
 }
@@ -163,17 +140,33 @@ struct GameOption {
   ReadOption read;
 };
 
-// The options, in the order getopt_long is given them.
-constexpr GameOption kOptions[] = {
-    {{"seed", "a number"}, read_seed},
-    {{"player1", "a strategy"}, read_player<0>},
-    {{"player2", "a strategy"}, read_player<1>},
-    {{"table", "open or closed"}, read_table_option},
-    {{"effort", "a number"}, read_effort_option},
-    {{"search-budget", "a number"}, read_budget_option},
-    {{"help", nullptr, true}, read_help},
-    {{"version", nullptr, true}, read_version},
+// The options, in the order getopt_long is given them and --help lists them.
+const GameOption kOptions[] = {
+    {{"seed", "a number", false, 0, "N",
+      "shuffle from seed N, from 0 to " + std::to_string(kMostSeed) + ", instead of " +
+          std::to_string(kSeed)},
+     read_seed},
+    {{"player1", "a strategy", false, 0, "S",
+      "how Player 1 chooses among matching cards (default first)"},
+     read_player<0>},
+    {{"player2", "a strategy", false, 0, "S", "how Player 2 chooses (default first)"},
+     read_player<1>},
+    {{"table", "open or closed", false, 0, "T", table_help()}, read_table_option},
+    {{"effort", "a number", false, 0, "N", effort_help()}, read_effort_option},
+    {{"search-budget", "a number", false, 0, "N", search_budget_help()}, read_budget_option},
+    {{"help", nullptr, true, 'h', nullptr, "print this help and exit"}, read_help},
+    {{"version", nullptr, true, 0, nullptr, "print the version and exit"}, read_version},
 };
+
+std::string usage() {
+  const std::vector<LongOption> options = long_options(kOptions);
+  return usage_lines(kProgram, options, 1) +
+         "Plays a card-matching game between Player 1 and Player 2, both played by the\n"
+         "computer unless a person takes a seat, and prints the whole game. The number of\n"
+         "52-card decks to play with is read from standard input.\n"
+         "\n" +
+         options_help(options, 14) + "\nS is one of:\n" + strategy_help(Humans::allowed);
+}
 
 }  // namespace
 

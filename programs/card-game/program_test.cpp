@@ -40,6 +40,7 @@ TEST(CommandLine, PrintsHelpAndVersion) {
   EXPECT_NE(help.out.find("--version"), std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(run_card_game({"--seed", "5", "--help"}).out, help.out);
+  EXPECT_EQ(run_card_game({"-h"}).out, help.out);
 
   const RunResult version = run_card_game({"--version"});
   EXPECT_EQ(version.status, 0);
@@ -179,7 +180,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
        "perfect, human"},
       {{"--player2"}, "option '--player2' needs a strategy"},
       {{"--player"}, "option '--player' is ambiguous"},
-      {{"-h"}, "unrecognised argument '-h'"},
+      {{"-j"}, "unrecognised argument '-j'"},
       {{"-xyz"}, "unrecognised argument '-xyz'"},
       {{"3"}, "unrecognised argument '3'"},
       {{"--seed", "1", ""}, "unrecognised argument ''"},
