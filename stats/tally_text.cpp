@@ -150,16 +150,6 @@ std::string comparison_text(const Comparison& pairs, Strategy other) {
 
 }  // namespace
 
-std::string grouped(std::uint64_t value) {
-  const std::string digits = std::to_string(value);
-  std::string text;
-  for (std::size_t at = 0; at < digits.size(); ++at) {
-    if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
-    text += digits[at];
-  }
-  return text;
-}
-
 std::string tally_summary(const Tally& tally) {
   std::string text = format("%s game%s of %" PRId32 " deck%s, seeds %s\n",
                             grouped(tally.games).c_str(), tally.games == 1 ? "" : "s", tally.decks,

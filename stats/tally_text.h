@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers/grouped.h"
 #include "stats/tally.h"
 
 // printf into a std::string.
@@ -29,9 +30,6 @@ std::string p_value_text(double p);
 std::string tsv_share(std::uint64_t count, std::uint64_t games);
 std::string tsv_comparison(const Comparison& pairs);
 extern const char* const kTsvComparisonColumns;
-
-// A number with a comma between each group of three digits, such as "1,234,567".
-std::string grouped(std::uint64_t value);
 
 // The summary for a person: games, results with their intervals, turns, re-shuffles and a
 // histogram of game length.
