@@ -11,17 +11,21 @@
 #include "cli/command_line.h"
 #include "cli/strategy_option.h"
 #include "game/game_memory.h"
+#include "numbers/grouped.h"
 #include "numbers/whole_number.h"
 #include "programs/card-game/deck_count.h"
 #include "programs/card-game/human.h"
 #include "shuffle/random.h"
 #include "system/memory.h"
+#include "system/random_source.h"
 
 namespace {
 
 constexpr const char* kPrompt = "How many stacks or cards do you want to play with? ";
 constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
 constexpr std::uint32_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
+// How many times a person is asked for the number of decks before a refusal stands.
+constexpr int kCountAsks = 5;
 
 int fail_with(std::FILE* err, const std::string& why) {
   return fail(err, kProgram, why);
@@ -29,6 +33,26 @@ int fail_with(std::FILE* err, const std::string& why) {
 
 std::string cannot_write() {
   return std::string("cannot write the game to standard output: ") + std::strerror(errno);
+}
+
+// Says why `decks` cannot be played, on `out` for a count out of range and on `err` for one
+// that does not fit in memory, and returns the exit status; -1, saying nothing, when it can.
+int refuse_count(std::int64_t decks, std::FILE* out, std::FILE* err) {
+  if (decks < 1) {
+    std::fputs(kTooFew, out);
+    return EXIT_SUCCESS;
+  }
+  if (decks > kMaxDecks) {
+    std::fprintf(out, "Number of decks must be <= %" PRId32 "!!!!\n", kMaxDecks);
+    return EXIT_SUCCESS;
+  }
+  const std::uint64_t need = game_memory_bytes(decks);
+  if (const std::uint64_t limit = memory_available(); need > limit) {
+    return fail_with(err, "not enough memory for " + std::to_string(decks) + " decks: they need " +
+                              std::to_string(mebibytes_up(need)) + " MiB, and " +
+                              std::to_string(limit >> 20) + " MiB is the limit");
+  }
+  return -1;
 }
 
 // Everything from the prompt to the result; returns the exit status. A failure to write
@@ -55,25 +79,20 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
     }
   }
   if (game_create(game) != 0) return fail_with(err, kOutOfMemory);
-  std::fputs(kPrompt, out);
-  if (std::fflush(out) != 0 || std::ferror(out)) return fail_with(err, cannot_write());
-  const std::int64_t decks = read_count(in);
-  if (std::ferror(in)) {
-    return fail_with(err, std::string("cannot read the number of decks: ") + std::strerror(errno));
-  }
-  if (decks < 1) {
-    std::fputs(kTooFew, out);
-    return EXIT_SUCCESS;
-  }
-  if (decks > kMaxDecks) {
-    std::fprintf(out, "Number of decks must be <= %" PRId32 "!!!!\n", kMaxDecks);
-    return EXIT_SUCCESS;
-  }
-  const std::uint64_t need = game_memory_bytes(decks);
-  if (const std::uint64_t limit = memory_available(); need > limit) {
-    return fail_with(err, "not enough memory for " + std::to_string(decks) + " decks: they need " +
-                              std::to_string(mebibytes_up(need)) + " MiB, and " +
-                              std::to_string(limit >> 20) + " MiB is the limit");
+  std::int64_t decks = 0;
+  for (int asked = 1;; ++asked) {
+    std::fputs(kPrompt, out);
+    if (std::fflush(out) != 0 || std::ferror(out)) return fail_with(err, cannot_write());
+    decks = read_count(in);
+    if (std::ferror(in)) {
+      return fail_with(err,
+                       std::string("cannot read the number of decks: ") + std::strerror(errno));
+    }
+    const int refused = refuse_count(decks, out, err);
+    if (refused < 0) break;
+    // A person who mistyped is asked again, a few times, unless the input has ended.
+    if (!human || asked == kCountAsks || std::feof(in)) return refused;
+    skip_rest_of_line(in);
   }
   if (human) skip_rest_of_line(in);
   GameStatus status = GameStatus::over;
@@ -83,6 +102,17 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
   } else {
     status = game_deal(static_cast<std::int32_t>(decks), game, out);
     if (status == GameStatus::playing) status = game_play(game, out);
+  }
+  if (status == GameStatus::over) {
+    if (const std::int64_t cutoffs = game.rules[0].cutoffs + game.rules[1].cutoffs; cutoffs > 0) {
+      std::fprintf(out, "Searches that ran out of budget: %s turn%s\n",
+                   grouped(static_cast<std::uint64_t>(cutoffs)).c_str(), cutoffs == 1 ? "" : "s");
+    }
+  }
+  // A person's game, finished or not, can be dealt again.
+  if (human && status != GameStatus::out_of_memory) {
+    std::fprintf(out, "This deal is seed %" PRIu32 ": --seed %" PRIu32 " plays it again\n", seed,
+                 seed);
   }
   switch (status) {
     case GameStatus::over:
@@ -114,6 +144,7 @@ std::string read_seed(std::string_view value, GameCommand& command) {
            std::to_string(kMostSeed);
   }
   command.seed = static_cast<std::uint32_t>(*seed);
+  command.seed_given = true;
   return "";
 }
 
@@ -211,5 +242,14 @@ int card_game_main(int argc, const char* const* argv, std::FILE* in, std::FILE* 
     case GameCommand::Action::play:
       break;
   }
-  return game_main(in, out, err, command.seed, command.players, command);
+  std::uint32_t seed = command.seed;
+  // A person plays a deal that no one can know beforehand, unless told which.
+  const bool person =
+      command.players[0] == Strategy::person || command.players[1] == Strategy::person;
+  if (person && !command.seed_given) {
+    const Expected<std::uint32_t> drawn = system_random_seed();
+    if (!drawn) return fail_with(err, std::string(drawn.error().message()));
+    seed = *drawn;
+  }
+  return game_main(in, out, err, seed, command.players, command);
 }

@@ -19,6 +19,7 @@ struct GameCommand {
   enum class Action { play, help, version, usage_error };
   Action action = Action::play;
   std::uint32_t seed = kSeed;  // the generator's seed, for play
+  bool seed_given = false;     // --seed was given; else a person's deal is drawn at random
   Players players{};           // how Player 1 and Player 2 choose; person for a human
   PlayerSettings settings{};   // --table, --effort and --search-budget
   bool table_given = false;    // --table was given; else a person plays at a closed table

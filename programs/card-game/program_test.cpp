@@ -56,7 +56,12 @@ std::string without_questions(const std::string& played) {
            (line.starts_with("'") && line.find("' is not one of the cards: ") != line.npos);
   };
   std::vector<std::string_view> lines;
-  for (std::string_view rest = played; !rest.empty();) {
+  // The last line, the seed of a person's deal, is no part of the transcript.
+  std::string_view rest = played;
+  if (const std::size_t seed = rest.rfind("This deal is seed "); seed != rest.npos) {
+    rest = rest.substr(0, seed);
+  }
+  while (!rest.empty()) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     lines.push_back(rest.substr(0, end));
     rest.remove_prefix(std::min(end + 1, rest.size()));
@@ -81,13 +86,16 @@ TEST(Human, EnterEveryTimePlaysTheGameOfTheRule) {
   const std::string enters(200, '\n');
   for (const char* seat : {"--player1", "--player2"}) {
     SCOPED_TRACE(seat);
-    const RunResult run = run_card_game({seat, "human", "--table=open"}, "1\n" + enters);
+    const RunResult run =
+        run_card_game({seat, "human", "--table=open", "--seed=11"}, "1\n" + enters);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("Which card do you play? [1-3, Enter for 1] \n"), std::string::npos);
     EXPECT_EQ(without_questions(run.out), read_test_data("one_deck.txt"));
     // What follows the number of decks on its line is no answer to the first question.
-    EXPECT_EQ(run_card_game({seat, "human", "--table=open"}, "1 deck, please\n" + enters).out,
-              run.out);
+    EXPECT_EQ(
+        run_card_game({seat, "human", "--table=open", "--seed=11"}, "1 deck, please\n" + enters)
+            .out,
+        run.out);
   }
   const RunResult both =
       run_card_game({"--player1=human", "--player2=human", "--seed=5", "--table=open"},
@@ -98,7 +106,7 @@ TEST(Human, EnterEveryTimePlaysTheGameOfTheRule) {
 
 TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
   // The first question of the one-deck game offers three cards.
-  const RunResult run = run_card_game({"--player1", "human", "--table", "open"},
+  const RunResult run = run_card_game({"--player1", "human", "--table", "open", "--seed", "11"},
                                       "1\nx\n4\n0\n\x1b[2J\r\n3\n" + std::string(200, '\n'));
   EXPECT_EQ(run.status, 0) << run.err;
   // A control character is shown as an escape, never sent to the terminal as it came.
@@ -115,7 +123,7 @@ TEST(Human, AsksAgainAfterAnAnswerThatIsNoCard) {
 TEST(Human, RefusesALongAnswerUnshownAndTakesANulForNothingTyped) {
   // 33 characters are refused, 32 read: "0...01" plays the first card, as do NUL bytes.
   const std::string long_answer(33, '7');
-  const RunResult run = run_card_game({"--player1", "human", "--table", "open"},
+  const RunResult run = run_card_game({"--player1", "human", "--table", "open", "--seed", "11"},
                                       "1\n" + long_answer + "\n" + std::string(31, '0') + "1\n" +
                                           std::string(500, '\0') + "\n" + std::string(200, '\n'));
   EXPECT_EQ(run.status, 0) << run.err;
@@ -366,6 +374,93 @@ TEST(Program, ReadsTheCountUpToItsFirstOtherCharacter) {
     const RunResult run = run_card_game({}, input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, run_card_game({}, "2\n").out);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The seed that a person's game ends by naming, or "" when it names none.
+std::string seed_named(const std::string& out) {
+  const std::string opening = "This deal is seed ";
+  const std::size_t at = out.rfind(opening);
+  if (at == std::string::npos) return "";
+  const std::size_t end = out.find(':', at);
+  return end == std::string::npos ? "" : out.substr(at + opening.size(), end - at - opening.size());
+}
+
+TEST(Human, PlaysADealDrawnAtRandomAndNamesItsSeed) {
+  const std::string enters = "1\n" + std::string(400, '\n');
+  const RunResult first = run_card_game({"--player1", "human"}, enters);
+  const RunResult second = run_card_game({"--player1", "human"}, enters);
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string seed = seed_named(first.out);
+  ASSERT_NE(seed, "") << first.out;
+  EXPECT_TRUE(first.out.ends_with(" plays it again\n"));
+  EXPECT_NE(seed, seed_named(second.out)) << "two deals drawn alike, once in 2^32 games";
+  EXPECT_NE(first.out, second.out);
+  // The seed named deals the same game again, and names itself.
+  EXPECT_EQ(run_card_game({"--player1", "human", "--seed", seed.c_str()}, enters).out, first.out);
+  // A game of two strategies keeps its seed, 11, and names none.
+  EXPECT_EQ(seed_named(run_card_game({"--player1", "sampler"}).out), "");
+}
+
+TEST(Human, IsAskedForTheDecksAgainAfterARefusal) {
+  const std::string prompt = kPrompt;
+  const std::string too_few = "Number of decks must be >= 1!!!!\n";
+  const std::string too_many = "Number of decks must be <= 41297762!!!!\n";
+  const std::string enters(400, '\n');
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string opening;  // what comes before the game, or all that is printed
+    bool plays;
+  } cases[] = {
+      {"none", "0\nx 1\n1 deck\n" + enters, prompt + too_few + prompt + too_few + prompt, true},
+      {"too many", "41297763\n2\n" + enters, prompt + too_many + prompt, true},
+      {"five refusals", "0\n0\n0\n0\n0\n1\n",
+       (prompt + too_few) + (prompt + too_few) + (prompt + too_few) + (prompt + too_few) +
+           (prompt + too_few),
+       false},
+      {"the input ended", "-3", prompt + too_few, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = run_card_game({"--player2", "human", "--seed", "11"}, c.input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    if (c.plays) {
+      EXPECT_TRUE(run.out.starts_with(c.opening + "\nTop card is ")) << run.out;
+      EXPECT_NE(run.out.find(" won\n"), std::string::npos);
+    } else {
+      EXPECT_EQ(run.out, c.opening);
+    }
+  }
+  // Without a person, the first refusal stands.
+  EXPECT_EQ(run_card_game({}, "0\n1\n").out, prompt + too_few);
+}
+
+TEST(Program, EndsAGameWhoseSearchesRanOutWithTheirCount) {
+  struct Case {
+    std::vector<const char*> arguments;
+    const char* last_lines;  // how the game ends
+  } cases[] = {
+      {{"--seed", "4", "--player1", "perfect", "--search-budget", "1"},
+       "\nPlayer 1 won\n\nSearches that ran out of budget: 11 turns\n"},
+      // Both seats' turns, as card-game-stats counts them for the same deal.
+      {{"--seed", "4", "--player2", "perfect", "--player1", "perfect", "--search-budget", "1"},
+       " won\n\nSearches that ran out of budget: 30 turns\n"},
+      {{"--seed", "1", "--player1", "perfect", "--search-budget", "1"},
+       "\n\nSearches that ran out of budget: 1 turn\n"},
+      // None ran out: the game ends as it always did.
+      {{"--seed", "4", "--player1", "perfect"}, " won\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_lines);
+    const RunResult run = run_card_game(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with(c.last_lines)) << run.out.substr(run.out.size() - 80);
   }
 }
 
