@@ -8,7 +8,9 @@
 namespace {
 
 // Writes printf's text of `pattern` into `text`, cut to `most` bytes; returns its size.
-std::size_t print_cut(char* text, std::size_t most, const char* pattern, std::va_list arguments) {
+__attribute__((format(printf, 3, 0))) std::size_t print_cut(char* text, std::size_t most,
+                                                            const char* pattern,
+                                                            std::va_list arguments) {
   const int size = std::vsnprintf(text, most + 1, pattern, arguments);
   if (size < 0) {
     text[0] = '\0';

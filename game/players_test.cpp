@@ -270,7 +270,7 @@ TEST(Sampler, ChoosesFromWhatItSeesOnly) {
   CardList reordered = stock;
   std::ranges::reverse(reordered);
   stocks.push_back(reordered);
-  std::ranges::rotate(reordered, reordered.begin() + 4);
+  std::rotate(reordered.begin(), reordered.begin() + 4, reordered.end());
   stocks.push_back(reordered);
   for (const Table kind : {Table::open, Table::closed}) {
     for (const bool listed : {false, true}) {

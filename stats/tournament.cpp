@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -286,7 +287,8 @@ std::vector<double> holm_adjusted_log10(const std::vector<double>& log10_p) {
   std::stable_sort(order.begin(), order.end(),
                    [&log10_p](std::size_t a, std::size_t b) { return log10_p[a] < log10_p[b]; });
   std::vector<double> adjusted(log10_p.size());
-  double highest = -INFINITY;  // the adjusted values never fall along the order
+  double highest =
+      -std::numeric_limits<double>::infinity();  // the adjusted values never fall along the order
   for (std::size_t rank = 0; rank < order.size(); ++rank) {
     const double factor = static_cast<double>(order.size() - rank);
     highest = std::max(highest, std::min(0.0, std::log10(factor) + log10_p[order[rank]]));
