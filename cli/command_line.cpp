@@ -154,12 +154,13 @@ std::vector<std::string> usage_items(const std::vector<LongOption>& options, uns
   for (const LongOption& option : options) {
     if (!(option.forms & form) || option.stops) continue;
     if (option.joins == Joins::apart || open.empty()) {
-      items.push_back("[" + option_with_value(option));
+      // Appended, as below: GCC 12 warns wrongly of "[" + string.
+      items.emplace_back("[").append(option_with_value(option));
       open.push_back(1);
     } else if (option.joins == Joins::or_before) {
-      items.back() += " | " + option_with_value(option);
+      items.back().append(" | ").append(option_with_value(option));
     } else {
-      items.back() += " [" + option_with_value(option);
+      items.back().append(" [").append(option_with_value(option));
       ++open.back();
     }
   }

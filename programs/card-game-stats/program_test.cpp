@@ -496,7 +496,9 @@ TEST(StatsDeathTest, ReadsALargeSummaryInProportionToIt) {
        [] {
          std::string ranges;
          for (std::uint32_t seed = 0; ranges.size() < (1u << 20); seed += 2) {
-           ranges += "[" + std::to_string(seed) + "," + std::to_string(seed) + "],";
+           // Appended: GCC 12 warns wrongly of "[" + string once it is inlined.
+           const std::string number = std::to_string(seed);
+           ranges.append("[").append(number).append(",").append(number).append("],");
          }
          return ranges;
        }(),
