@@ -5,14 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/format.h"
 #include "numbers/grouped.h"
 #include "stats/tally.h"
-
-// printf into a std::string.
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-
-// A share as a percentage of six characters and a sign, such as " 52.31%".
-std::string percent(double share);
 
 // Seed ranges for a person, such as "1 to 100, 200".
 std::string seeds_text(const std::vector<SeedRange>& seeds);

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <string>
 
-#include "stats/tally_text.h"
+#include "numbers/grouped.h"
 #include "system/signals.h"
 #include "system/terminal.h"
 
