@@ -75,6 +75,14 @@ std::int32_t pile_count(const CardPile* pile) {
   return count;
 }
 
+std::int32_t pile_count_to(const CardPile* pile, std::int32_t most) {
+  std::int32_t count = 0;
+  for (const CardNode* node = pile->head->next; node && count <= most; node = node->next) {
+    ++count;
+  }
+  return count;
+}
+
 Card pile_take(std::int32_t position, CardPile* pile) {
   assert(position >= 1 && !pile_empty(pile) && "pile_take needs a card and a position from 1");
   CardNode* before = node_before(position, pile);

@@ -66,6 +66,9 @@ void pile_destroy(CardPile* pile);
 
 // Walks the whole pile: costs its length. Prefer pile_empty where it will do.
 std::int32_t pile_count(const CardPile* pile);
+// The cards of the pile, counting no further than `most` + 1: a bound on the walk of a long
+// pile. 0 for a `most` below 0.
+std::int32_t pile_count_to(const CardPile* pile, std::int32_t most);
 // No card; looks at the front only.
 inline bool pile_empty(const CardPile* pile) {
   return pile->head->next == nullptr;

@@ -24,13 +24,13 @@ std::string strategy_help(Humans humans) {
   return text;
 }
 
-std::string read_strategy(std::string_view name, Humans humans, Strategy& strategy) {
+std::string read_strategy(std::string_view name, Humans humans, SeatChoice& seat) {
   if (humans == Humans::allowed && name == kHuman) {
-    strategy = Strategy::person;
+    seat = SeatChoice{Strategy::first, true};
     return "";
   }
   if (const auto named = strategy_named(name)) {
-    strategy = *named;
+    seat = SeatChoice{*named, false};
     return "";
   }
   std::string names;
@@ -44,11 +44,11 @@ std::string read_strategy(std::string_view name, Humans humans, Strategy& strate
 std::string read_strategies(std::string_view value, std::vector<Strategy>& named) {
   for (std::string_view rest = value;;) {
     const std::string_view name = rest.substr(0, rest.find(','));
-    Strategy strategy{};
-    if (std::string why = read_strategy(name, Humans::excluded, strategy); !why.empty()) {
+    SeatChoice seat;
+    if (std::string why = read_strategy(name, Humans::excluded, seat); !why.empty()) {
       return why;
     }
-    named.push_back(strategy);
+    named.push_back(seat.strategy);
     if (name.size() == rest.size()) return "";
     rest.remove_prefix(name.size() + 1);
   }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/strategy.h"
+#include "players/strategy.h"
 
 // Whether a person may take a seat as "human": card-game's players may, card-game-stats'
 // may not.
@@ -16,9 +16,17 @@ enum class Humans { excluded, allowed };
 // The help's list of strategies, a line each with what it does, and "human" when allowed.
 std::string strategy_help(Humans humans);
 
-// Reads the strategy called `name` into `strategy`; returns "", or what is wrong, naming
-// `name` and every strategy it may be.
-std::string read_strategy(std::string_view name, Humans humans, Strategy& strategy);
+// Who takes a seat, as a command line names it: a strategy, or where allowed a person.
+struct SeatChoice {
+  Strategy strategy = Strategy::first;  // unless `person`
+  bool person = false;                  // a person, named "human"
+
+  friend bool operator==(const SeatChoice&, const SeatChoice&) = default;
+};
+
+// Reads the strategy or person called `name` into `seat`; returns "", or what is wrong,
+// naming `name` and every strategy it may be.
+std::string read_strategy(std::string_view name, Humans humans, SeatChoice& seat);
 
 // Reads the strategies named in `value`, separated by commas, onto the end of `named`;
 // returns "", or what is wrong with the first name that is none (no human here).

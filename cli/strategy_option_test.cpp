@@ -6,18 +6,18 @@
 namespace {
 
 TEST(StrategyOption, ReadsANameAndAHumanOnlyWhereAllowed) {
-  Strategy strategy = Strategy::first;
-  EXPECT_EQ(read_strategy("steer", Humans::excluded, strategy), "");
-  EXPECT_EQ(strategy, Strategy::steer);
-  EXPECT_EQ(read_strategy("human", Humans::allowed, strategy), "");
-  EXPECT_EQ(strategy, Strategy::person);
-  EXPECT_EQ(read_strategy("human", Humans::excluded, strategy),
+  SeatChoice seat;
+  EXPECT_EQ(read_strategy("steer", Humans::excluded, seat), "");
+  EXPECT_EQ(seat, (SeatChoice{Strategy::steer, false}));
+  EXPECT_EQ(read_strategy("human", Humans::allowed, seat), "");
+  EXPECT_TRUE(seat.person);
+  EXPECT_EQ(read_strategy("human", Humans::excluded, seat),
             "invalid strategy 'human': it must be one of first, last, random, longest, steer, "
             "sampler, perfect");
-  EXPECT_EQ(read_strategy("", Humans::allowed, strategy),
+  EXPECT_EQ(read_strategy("", Humans::allowed, seat),
             "invalid strategy '': it must be one of first, last, random, longest, steer, sampler, "
             "perfect, human");
-  EXPECT_EQ(strategy, Strategy::person) << "a refused name changes nothing";
+  EXPECT_TRUE(seat.person) << "a refused name changes nothing";
 }
 
 TEST(StrategyOption, ReadsNamesBetweenCommasUpToTheFirstWrongOne) {

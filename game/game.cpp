@@ -8,6 +8,7 @@
 
 #include "game/game_internal.h"
 #include "game/hand_counts.h"
+#include "shuffle/random.h"
 #include "shuffle/shuffle.h"
 
 namespace {
@@ -71,14 +72,14 @@ struct PileHeads {
   CardNode* hands[2];
 };
 
-// The node before the match that the player's rule plays, or with `rules_first` the first
+// The node before the match that the player's seat plays, or with `both_on_rule` the first
 // match; null when nothing matches. Sets `status` to stopped when a person stops the game.
 // `counts`, when not null, are those of the player's hand.
 [[gnu::always_inline]] inline CardNode* chosen_match(int player, Game& game, CardNode* hand,
-                                                     const HandCounts* counts, bool rules_first,
+                                                     const HandCounts* counts, bool both_on_rule,
                                                      GameStatus& status) {
-  PlayerRule& rule = game.rules[player - 1];
-  if (rules_first || rule.strategy == Strategy::first) {
+  Player* chooser = game.seats[player - 1].player;
+  if (both_on_rule || chooser == nullptr) {
     if (counts != nullptr && !counts->holds_match(game.top)) return nullptr;
     const MatchWalk match(hand, game.top);
     assert((counts == nullptr || match != std::default_sentinel) &&
@@ -86,11 +87,9 @@ struct PileHeads {
     return match == std::default_sentinel ? nullptr : match.before();
   }
   MatchWalk match(hand, game.top);
-  if (match == std::default_sentinel) {
-    strategy_watch(player, rule, game);
-    return nullptr;
-  }
-  const std::int32_t chosen = strategy_choose(player, rule, game);
+  if (match == std::default_sentinel) return nullptr;
+  const std::int32_t chosen = chooser->sees_all() ? chooser->choose(FullView(game, player))
+                                                  : chooser->choose(SeatView(game, player));
   for (std::int32_t at = 1; at < chosen && match != std::default_sentinel; ++at) ++match;
   if (chosen < 1 || match == std::default_sentinel) {
     status = GameStatus::stopped;
@@ -99,16 +98,30 @@ struct PileHeads {
   return match.before();
 }
 
+// Tells each seated player what the turn did, on its own view.
+void tell_seats(Game& game, const TurnDone& done) {
+  for (const int seat : {1, 2}) {
+    Player* player = game.seats[seat - 1].player;
+    if (player == nullptr) continue;
+    if (player->sees_all()) {
+      player->watch(FullView(game, seat), done);
+    } else {
+      player->watch(SeatView(game, seat), done);
+    }
+  }
+}
+
 // The bodies of player_turn, game_turn and game_play, inline so that the game played
 // without printing gets a copy of its own with every print left out. `counts`, when not
-// null, are those of the player's hand, which the turn keeps up to date.
+// null, are those of the player's hand, which the turn keeps up to date. Unless
+// `both_on_rule`, the turn is recorded for the seats' views and written into `done`.
 [[gnu::always_inline]] inline GameStatus turn_of(int player, Game& game, const PileHeads& heads,
                                                  std::FILE* out, HandCounts* counts,
-                                                 bool rules_first = false) {
+                                                 bool both_on_rule, TurnDone& done) {
   CardNode* hand = heads.hands[player - 1];
   GameStatus status = GameStatus::playing;
   // The node before the match to play, so that the match is unlinked without a second walk.
-  CardNode* before = chosen_match(player, game, hand, counts, rules_first, status);
+  CardNode* before = chosen_match(player, game, hand, counts, both_on_rule, status);
   if (status != GameStatus::playing) return status;
 
   if (before != nullptr) {
@@ -116,6 +129,10 @@ struct PileHeads {
     node_move_to_front(before, heads.played);
     if (counts) counts->remove(card);
     game.top = card;
+    if (!both_on_rule) {
+      ++game.played_kinds[kind_index(card)];
+      done = TurnDone{player, true, card, false};
+    }
     if (out) {
       std::fprintf(out, "Player %d plays ", player);
       card_print(card, out);
@@ -125,6 +142,10 @@ struct PileHeads {
   }
 
   assert(node_next(heads.stock) && "a turn that must draw from an empty stock");
+  if (!both_on_rule && node_next(heads.stock)) {
+    game.listed[player - 1] = true;
+    done = TurnDone{player, false, node_card(node_next(heads.stock)), false};
+  }
   if (counts) counts->add(node_card(node_next(heads.stock)));
   node_move_to_front(heads.stock, hand);
   if (out == nullptr) return GameStatus::playing;
@@ -137,14 +158,8 @@ struct PileHeads {
   return GameStatus::playing;
 }
 
-[[gnu::always_inline]] inline GameStatus turn_and_test(int player, Game& game,
-                                                       const PileHeads& heads, std::FILE* out,
-                                                       HandCounts* counts,
-                                                       bool rules_first = false) {
-  if (const GameStatus status = turn_of(player, game, heads, out, counts, rules_first);
-      status != GameStatus::playing) {
-    return status;
-  }
+[[gnu::always_inline]] inline GameStatus test_after_turn(int player, Game& game,
+                                                         const PileHeads& heads, std::FILE* out) {
   ++game.turns;
   if (node_next(heads.hands[player - 1]) == nullptr) return GameStatus::over;
   if (game.turns >= game.turn_limit) return GameStatus::over;
@@ -153,6 +168,25 @@ struct PileHeads {
     if (reshuffle(game, out) != 0) return GameStatus::out_of_memory;
   }
   return GameStatus::playing;
+}
+
+// A turn and its after-turn test; unless `both_on_rule`, the seated players are then told
+// what the turn did.
+[[gnu::always_inline]] inline GameStatus turn_and_test(int player, Game& game,
+                                                       const PileHeads& heads, std::FILE* out,
+                                                       HandCounts* counts, bool both_on_rule) {
+  TurnDone done{};
+  if (const GameStatus status = turn_of(player, game, heads, out, counts, both_on_rule, done);
+      status != GameStatus::playing) {
+    return status;
+  }
+  const std::int64_t reshuffles = game.reshuffles;
+  const GameStatus status = test_after_turn(player, game, heads, out);
+  if (!both_on_rule && status != GameStatus::out_of_memory) {
+    done.reshuffled = game.reshuffles != reshuffles;
+    tell_seats(game, done);
+  }
+  return status;
 }
 
 // The turns that a game of the cards in play may take, for the check of debug builds: the
@@ -173,7 +207,7 @@ inline void check_turns([[maybe_unused]] const Game& game, [[maybe_unused]] std:
 // With kCounted, each hand has its counts; the game must then be of at most
 // kCountedDecks decks.
 template <bool kCounted>
-[[gnu::always_inline]] inline GameStatus play(Game& game, std::FILE* out, bool rules_first) {
+[[gnu::always_inline]] inline GameStatus play(Game& game, std::FILE* out, bool both_on_rule) {
   if (!pile_empty(game.hand1) && !pile_empty(game.hand2)) {
     HandCounts counts1;
     HandCounts counts2;
@@ -190,9 +224,9 @@ template <bool kCounted>
     // The players' turns written out, so that each has its hand and its counts at hand.
     GameStatus status = GameStatus::playing;
     while (status == GameStatus::playing) {
-      status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr, rules_first);
+      status = turn_and_test(1, game, heads, out, kCounted ? &counts1 : nullptr, both_on_rule);
       if (status != GameStatus::playing) break;
-      status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr, rules_first);
+      status = turn_and_test(2, game, heads, out, kCounted ? &counts2 : nullptr, both_on_rule);
       check_turns(game, bound);
     }
     if (status != GameStatus::over) return status;
@@ -204,7 +238,7 @@ template <bool kCounted>
 }  // namespace
 
 int game_create(Game& game) {
-  // The players' rules stay as they were set.
+  // The seats stay as they were set.
   game.stock = pile_create();
   game.played = pile_create();
   game.hand1 = pile_create();
@@ -249,20 +283,41 @@ int game_copy(const Game& game, Game& copy) {
   copy.turns = game.turns;
   copy.reshuffles = game.reshuffles;
   copy.turn_limit = game.turn_limit;
-  copy.rules[0] = game.rules[0];
-  copy.rules[1] = game.rules[1];
+  copy.seats[0] = game.seats[0];
+  copy.seats[1] = game.seats[1];
+  copy.listed[0] = game.listed[0];
+  copy.listed[1] = game.listed[1];
+  copy.played_kinds = game.played_kinds;
   return 0;
 }
 
 GameStatus game_deal(std::int32_t decks, Game& game, std::FILE* out) {
   assert(decks >= 1 && "game_deal of no deck");
   if (decks < 1) return GameStatus::over;  // no card to deal: the piles stay as they are
+  const std::uint32_t deal_seed = random_state();
   if (pile_build_decks(decks, game.stock) != 0 || pile_shuffle(game.stock) != 0) {
     return GameStatus::out_of_memory;
   }
   deal_from_stock(game, out);
   game.turn_limit = game_turn_bound(decks);
+  game_start_seats(deal_seed, game);
   return GameStatus::playing;
+}
+
+void game_start_seats(std::uint32_t deal_seed, Game& game) {
+  game.listed[0] = game.listed[1] = false;
+  game.played_kinds.fill(0);
+  if (!pile_empty(game.played)) ++game.played_kinds[kind_index(game.top)];
+  for (const int seat : {1, 2}) {
+    Seat& at = game.seats[seat - 1];
+    at.random = SeatRandom(deal_seed, seat);
+    if (at.player == nullptr) continue;
+    if (at.player->sees_all()) {
+      at.player->start(FullView(game, seat));
+    } else {
+      at.player->start(SeatView(game, seat));
+    }
+  }
 }
 
 CardPile* game_hand(int player, const Game& game) {
@@ -273,13 +328,14 @@ CardPile* game_hand(int player, const Game& game) {
 GameStatus player_turn(int player, Game& game, std::FILE* out) {
   assert((player == 1 || player == 2) && "a turn of a player other than 1 or 2");
   if (player != 1 && player != 2) return GameStatus::playing;
-  return turn_of(player, game, PileHeads(game), out, nullptr);
+  TurnDone done{};
+  return turn_of(player, game, PileHeads(game), out, nullptr, false, done);
 }
 
 GameStatus game_turn(int player, Game& game, std::FILE* out) {
   assert((player == 1 || player == 2) && "a turn of a player other than 1 or 2");
   if (player != 1 && player != 2) return GameStatus::playing;
-  const GameStatus status = turn_and_test(player, game, PileHeads(game), out, nullptr);
+  const GameStatus status = turn_and_test(player, game, PileHeads(game), out, nullptr, false);
 #ifndef NDEBUG
   if (status == GameStatus::playing) check_turns(game, turn_bound(game));
 #endif
@@ -315,25 +371,27 @@ int game_winner(const Game& game) {
 GameStatus game_deal_and_play(std::int32_t decks, std::uint32_t seed, Game& game,
                               GameOutcome& outcome) {
   random_seed(seed);
-  for (const int player : {1, 2}) player_rule_seed(seed, player, game.rules[player - 1]);
   if (decks == 1 && shuffle_one_deck_again(game)) {
     deal_from_stock(game, nullptr);
     game.turn_limit = game_turn_bound(1);
+    game_start_seats(seed, game);
   } else {
     random_seed(seed);  // the generator as the deal found it
     game_clear(game);
     if (game_deal(decks, game, nullptr) != GameStatus::playing) return GameStatus::out_of_memory;
   }
   // A copy of the play loop for each case, so that the compiler leaves out what it needs not.
-  const bool rules_first =
-      game.rules[0].strategy == Strategy::first && game.rules[1].strategy == Strategy::first;
+  const bool both_on_rule = game.seats[0].player == nullptr && game.seats[1].player == nullptr;
   GameStatus status = GameStatus::over;
   if (decks <= kCountedDecks) {
-    status = rules_first ? play<true>(game, nullptr, true) : play<true>(game, nullptr, false);
+    status = both_on_rule ? play<true>(game, nullptr, true) : play<true>(game, nullptr, false);
   } else {
-    status = rules_first ? play<false>(game, nullptr, true) : play<false>(game, nullptr, false);
+    status = both_on_rule ? play<false>(game, nullptr, true) : play<false>(game, nullptr, false);
   }
-  outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles,
-                        game.rules[0].cutoffs + game.rules[1].cutoffs};
+  std::int64_t cutoffs = 0;
+  for (const Seat& seat : game.seats) {
+    if (seat.player != nullptr) cutoffs += seat.player->search_cutoffs();
+  }
+  outcome = GameOutcome{game_winner(game), game.turns, game.reshuffles, cutoffs};
   return status;
 }

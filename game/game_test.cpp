@@ -196,30 +196,6 @@ TEST(GameDealAndPlay, ComesToTheSameWhateverThePilesHeld) {
   game_release(game);
 }
 
-// Player 2 on a strategy plays its choices in the quiet game too, on the hand's counts:
-// the games of two decks that card-game-stats --player2 longest lists.
-TEST(GameDealAndPlay, PlaysEachPlayersStrategy) {
-  struct Case {
-    std::uint32_t seed;
-    GameOutcome rule;     // both players on the rule
-    GameOutcome longest;  // Player 2 on longest
-  } cases[] = {
-      {1, {1, 133, 0}, {1, 29, 0}}, {2, {2, 34, 0}, {1, 25, 0}}, {8, {1, 141, 0}, {2, 106, 0}}};
-  Game game{};
-  ASSERT_EQ(game_create(game), 0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.seed);
-    GameOutcome outcome{};
-    game.rules[1].strategy = Strategy::first;
-    ASSERT_EQ(game_deal_and_play(2, c.seed, game, outcome), GameStatus::over);
-    EXPECT_EQ(outcome, c.rule);
-    game.rules[1].strategy = Strategy::longest;
-    ASSERT_EQ(game_deal_and_play(2, c.seed, game, outcome), GameStatus::over);
-    EXPECT_EQ(outcome, c.longest);
-  }
-  game_release(game);
-}
-
 // A copy taken mid-way plays on to the end as the game itself does, and leaves it as it was.
 TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
   struct Case {
@@ -233,17 +209,17 @@ TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
     ASSERT_EQ(game_create(game), 0);
     ASSERT_EQ(game_create(copy), 0);
     ASSERT_EQ(game_deal(2, copy, nullptr), GameStatus::playing);  // cards the copy replaces
-    player_rule_seed(seed, 1, game.rules[0]);  // the players' rules differ, and are copied
     random_seed(seed);
     ASSERT_EQ(game_deal(decks, game, nullptr), GameStatus::playing);
+    (void)game.seats[0].random.next();  // the seats differ, and are copied
     GameStatus status = GameStatus::playing;
     for (int turn = 0; turn < 40 && status == GameStatus::playing; ++turn) {
       status = game_turn(turn % 2 + 1, game, nullptr);
     }
     ASSERT_EQ(status, GameStatus::playing);
     ASSERT_EQ(game_copy(game, copy), 0);
-    EXPECT_EQ(copy.rules[0].random_state, game.rules[0].random_state);
-    EXPECT_EQ(copy.rules[1].random_state, game.rules[1].random_state);
+    EXPECT_EQ(copy.seats[0].random, game.seats[0].random);
+    EXPECT_EQ(copy.seats[1].random, game.seats[1].random);
     const std::vector<std::vector<std::string>> before = {
         names_of(game.stock), names_of(game.played), names_of(game.hand1), names_of(game.hand2)};
     const std::uint32_t state = random_state();
@@ -292,13 +268,6 @@ TEST(GameDeathTest, CallsOutsideTheContractHaveDefinedResults) {
          return std::to_string(static_cast<int>(game_deal(0, table.game, nullptr)));
        },
        "1", "of no deck"},
-      {"a strategy asked on a hand without a match",
-       [](LaidOut& table) {
-         PlayerRule rule;
-         rule.strategy = Strategy::last;
-         return std::to_string(strategy_choose(1, rule, table.game));
-       },
-       "1", "without a match"},
       {"a match read past the end of the walk",
        [](LaidOut& table) {
          const MatchWalk walk(table.game.hand1->head, table.game.top);

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -19,8 +20,36 @@
 #include <vector>
 
 #include "game/game.h"
+#include "players/strategy.h"
 
 namespace {
+
+// A job's game and its players: one of each strategy for each seat, made when first seated,
+// so that each seat's player keeps its own memory.
+class JobGame {
+ public:
+  explicit JobGame(const PlayerSettings& settings) : settings_(settings) {
+    for (Seat& seat : game.seats) seat.table = settings.table;
+  }
+
+  // Seats the players of these strategies. Throws std::bad_alloc when memory runs out.
+  void seat(Strategy player1, Strategy player2) {
+    game.seats[0].player = player(0, player1);
+    game.seats[1].player = player(1, player2);
+  }
+
+  Game game{};
+
+ private:
+  Player* player(std::size_t seat, Strategy strategy) {
+    std::unique_ptr<Player>& made = made_[seat][strategy];
+    if (made == nullptr) made = make_player(strategy, settings_);
+    return made.get();
+  }
+
+  PlayerSettings settings_;
+  std::map<Strategy, std::unique_ptr<Player>> made_[2];
+};
 
 constexpr std::uint64_t kMostChunkGames = 4096;
 constexpr std::uint64_t kChunksPerJob = 8;  // at least, where there are games enough
@@ -108,8 +137,8 @@ class Run {
   void work() {
     Tally tally = empty_tally();
     Tournament tournament;
-    Game game{};
-    for (PlayerRule& rule : game.rules) player_settings_apply(plan_.settings, rule);
+    JobGame job(plan_.settings);
+    Game& game = job.game;
     try {
       if (!plan_.tournament.empty())
         tournament = tournament_of(plan_.tournament, plan_.decks, plan_.settings.table);
@@ -117,7 +146,7 @@ class Run {
         stop("out of memory");
       } else {
         while (const std::optional<std::uint64_t> chunk = claim()) {
-          if (!play_chunk(*chunk, game, tally, tournament)) break;
+          if (!play_chunk(*chunk, job, tally, tournament)) break;
         }
       }
     } catch (const std::bad_alloc&) {
@@ -161,17 +190,16 @@ class Run {
 
   // Plays the deal of `seed` with the players on these strategies into `outcome`; false,
   // having stopped the run, when memory ran out.
-  bool play(std::uint32_t seed, Strategy player1, Strategy player2, Game& game,
+  bool play(std::uint32_t seed, Strategy player1, Strategy player2, JobGame& job,
             GameOutcome& outcome) {
-    game.rules[0].strategy = player1;
-    game.rules[1].strategy = player2;
-    if (game_deal_and_play(plan_.decks, seed, game, outcome) == GameStatus::over) return true;
+    job.seat(player1, player2);
+    if (game_deal_and_play(plan_.decks, seed, job.game, outcome) == GameStatus::over) return true;
     stop("out of memory at seed " + std::to_string(seed));
     return false;
   }
 
   // Plays the deal of `seed` once for every pairing of the tournament.
-  bool play_pairings(std::uint32_t seed, Game& game, Tournament& tournament,
+  bool play_pairings(std::uint32_t seed, JobGame& game, Tournament& tournament,
                      std::vector<GameOutcome>& outcomes) {
     outcomes.clear();
     for (const Strategy player1 : plan_.tournament) {
@@ -186,7 +214,7 @@ class Run {
   }
 
   // Plays the games of one chunk; false when memory ran out.
-  bool play_chunk(std::uint64_t chunk, Game& game, Tally& tally, Tournament& tournament) {
+  bool play_chunk(std::uint64_t chunk, JobGame& game, Tally& tally, Tournament& tournament) {
     const std::uint64_t first = plan_.seeds.first + chunk * chunk_games_;
     const std::uint64_t last = std::min<std::uint64_t>(first + chunk_games_ - 1, plan_.seeds.last);
     std::vector<GameOutcome> rows;  // games_a_deal_ for each deal

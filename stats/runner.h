@@ -15,8 +15,8 @@
 struct RunPlan {
   std::int32_t decks;  // from 1 to kMaxDecks
   SeedRange seeds;
-  unsigned jobs;                                             // threads that play, at least 1
-  Strategy players[2] = {Strategy::first, Strategy::first};  // never Strategy::person
+  unsigned jobs;  // threads that play, at least 1
+  Strategy players[2] = {Strategy::first, Strategy::first};
   // Plays each deal once more with the player of compare_seat on this strategy, and
   // compares the two.
   std::optional<Strategy> compare_with = std::nullopt;

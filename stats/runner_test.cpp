@@ -77,7 +77,14 @@ TEST(Runner, PlaysTheSameGamesOfEveryStrategyOnAnyNumberOfJobs) {
       ASSERT_TRUE(tallies[0]);
       EXPECT_EQ(tallies[0], tallies[1]);
       EXPECT_EQ(rows[0], rows[1]);
-      EXPECT_GT(tallies[0]->wins[1], 200u) << "it beats the rule";
+      if (settings == PlayerSettings{}) {
+        // At its default settings it beats the rule in Player 2's seat.
+        RunPlan rule = plan;
+        rule.players[1] = Strategy::first;
+        const std::optional<Tally> ruled = run_plan(rule, nullptr, [](std::uint64_t) {}).tally;
+        ASSERT_TRUE(ruled);
+        EXPECT_GT(tallies[0]->wins[1], ruled->wins[1] + 40) << "it beats the rule";
+      }
     }
   }
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/game.h"
-#include "game/strategy.h"
+#include "players/strategy.h"
 
 // The seeds from `first` to `last`, both included.
 struct SeedRange {

@@ -225,9 +225,8 @@ std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& to
 
 std::string strategies_inconsistency(const std::vector<Strategy>& names) {
   for (std::size_t at = 0; at < names.size(); ++at) {
-    if (names[at] == Strategy::person ||
-        std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(at), names[at]) !=
-            names.begin() + static_cast<std::ptrdiff_t>(at)) {
+    if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(at), names[at]) !=
+        names.begin() + static_cast<std::ptrdiff_t>(at)) {
       return "its strategies are not each named once";
     }
   }

@@ -49,8 +49,8 @@ void tournament_add(std::uint32_t seed, const std::vector<GameOutcome>& outcomes
 std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& tournaments,
                                                std::string& error, std::size_t& culprit);
 
-// What is wrong with the strategies of a tournament: fewer than two, one named twice, or a
-// person among them. Empty when nothing is.
+// What is wrong with the strategies of a tournament: fewer than two, or one named twice.
+// Empty when nothing is.
 std::string strategies_inconsistency(const std::vector<Strategy>& strategies);
 
 // What in the tournament does not agree with the rest: its strategies, its cells (each

@@ -40,9 +40,7 @@ using nlohmann::json;
 // The strategy named by a JSON string, or nullopt.
 std::optional<Strategy> strategy_of(const json& name) {
   if (!name.is_string()) return std::nullopt;
-  const std::optional<Strategy> strategy = strategy_named(name.get<std::string>());
-  if (strategy == Strategy::person) return std::nullopt;
-  return strategy;
+  return strategy_named(name.get<std::string>());
 }
 
 std::optional<std::uint64_t> count_of(const json& object, const char* name) {

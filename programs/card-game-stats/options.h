@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/strategy.h"
+#include "players/strategy.h"
 #include "stats/tally.h"
 
 inline constexpr const char* kProgram = "card-game-stats";

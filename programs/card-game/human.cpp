@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "base/quoted.h"
@@ -59,12 +60,6 @@ void print_hand(const CardPile* hand, std::FILE* out) {
     card_print(node_card(node), out);
     separator = ", ";
   }
-}
-
-std::int32_t pile_size(const CardPile* pile) {
-  std::int32_t size = 0;
-  for (const CardNode* node = node_next(pile->head); node; node = node_next(node)) ++size;
-  return size;
 }
 
 // Numbers the matching cards of the hand and asks which to play, until the answer is one
@@ -137,15 +132,20 @@ Chooser closed_table_chooser(std::FILE* in, std::FILE* out, const Game& game,
     std::fputs("\nThe top card is ", out);
     card_print(top, out);
     std::fprintf(out,
-                 ". The stock holds %d; Player %d holds %d.\nYour hand: ", pile_size(game.stock),
-                 3 - player, pile_size(game_hand(3 - player, game)));
+                 ". The stock holds %d; Player %d holds %d.\nYour hand: ", pile_count(game.stock),
+                 3 - player, pile_count(game_hand(3 - player, game)));
     print_hand(hand, out);
     return ask_for_card(in, out, hand, top, matching, stopped);
   };
 }
 
-GameStatus play_at_closed_table(Game& game, std::FILE* out) {
-  const int person = game.rules[0].strategy == Strategy::person ? 1 : 2;
+std::int32_t Person::choose(const SeatView& seat) {
+  const auto matches =
+      static_cast<std::int32_t>(std::ranges::distance(pile_matches(seat.hand(), seat.top())));
+  return chooser_ ? chooser_(seat.seat(), seat.hand(), seat.top(), matches) : 0;
+}
+
+GameStatus play_at_closed_table(int person, Game& game, std::FILE* out) {
   std::fputs("\nTop card is ", out);
   card_print(game.top, out);
   std::fputs("\nYour hand: ", out);
@@ -165,7 +165,7 @@ GameStatus play_at_closed_table(Game& game, std::FILE* out) {
           std::fprintf(out, "Player %d plays ", turn.player);
           card_print(turn.card, out);
         } else {
-          std::fprintf(out, "Player %d takes a card and holds %d", turn.player, pile_size(hand));
+          std::fprintf(out, "Player %d takes a card and holds %d", turn.player, pile_count(hand));
         }
         std::fputs("\n", out);
         if (turn.reshuffled) std::fputs("The played cards are shuffled back into the stock\n", out);

@@ -2,9 +2,26 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "game/game.h"
+
+// Asks a person which of the `matches` matching cards of `hand` to play, the top card
+// being `top`: returns the position among the matches, from 1, or 0 to stop the game.
+using Chooser =
+    std::function<std::int32_t(int player, const CardPile* hand, Card top, std::int32_t matches)>;
+
+// A person at a seat: card-game's own player, who answers through a chooser.
+class Person final : public Player {
+ public:
+  explicit Person(Chooser chooser) : chooser_(std::move(chooser)) {}
+  std::int32_t choose(const SeatView& seat) override;
+
+ private:
+  Chooser chooser_;
+};
 
 // A chooser that shows the top card and the hand, numbers the matching cards from 1 in
 // hand order, and asks which to play: Enter alone or 1 plays the first, k the k-th, and
@@ -25,7 +42,7 @@ void skip_rest_of_line(std::FILE* in);
 // asks as human_chooser asks.
 Chooser closed_table_chooser(std::FILE* in, std::FILE* out, const Game& game, std::string& stopped);
 
-// Plays the dealt game at a closed table for the person among its players, telling each
+// Plays the dealt game at a closed table for the person at seat `person`, telling each
 // turn in the person's terms: the person's own cards, the other player's plays and counts,
 // each re-shuffle, and the result. Returns as game_play does.
-GameStatus play_at_closed_table(Game& game, std::FILE* out);
+GameStatus play_at_closed_table(int person, Game& game, std::FILE* out);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "base/quoted.h"
 #include "cli/command_line.h"
@@ -57,26 +58,28 @@ int refuse_count(std::int64_t decks, std::FILE* out, std::FILE* err) {
 
 // Everything from the prompt to the result; returns the exit status. A failure to write
 // `out` is left for the caller to find, unless it stops the game at the prompt.
-int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const Players& players,
+int run(std::FILE* in, std::FILE* out, std::FILE* err, const Players& players,
         const GameCommand& command, Game& game) {
   constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
   std::string stopped;  // why a human's game ended early
-  bool human = false;
-  for (const int player : {1, 2}) {
-    PlayerRule& rule = game.rules[player - 1];
-    rule.strategy = players[static_cast<std::size_t>(player - 1)];
-    player_rule_seed(seed, player, rule);
-    player_settings_apply(command.settings, rule);
-    human = human || rule.strategy == Strategy::person;
-  }
+  const bool human = players[0].person || players[1].person;
   // A person plays at a closed table unless told otherwise.
   const bool closed = command.table_given ? command.settings.table == Table::closed : human;
-  for (PlayerRule& rule : game.rules) {
-    rule.table = closed ? Table::closed : Table::open;
-    if (rule.strategy == Strategy::person) {
-      rule.chooser = closed ? closed_table_chooser(in, out, game, stopped)
-                            : human_chooser(in, out, game, stopped);
+  std::unique_ptr<Player> seated[2];
+  int person = 0;  // the person's seat, or none
+  for (const int player : {1, 2}) {
+    const SeatChoice& choice = players[static_cast<std::size_t>(player - 1)];
+    Seat& seat = game.seats[player - 1];
+    seat.table = closed ? Table::closed : Table::open;
+    if (choice.person) {
+      person = player;
+      seated[player - 1] =
+          std::make_unique<Person>(closed ? closed_table_chooser(in, out, game, stopped)
+                                          : human_chooser(in, out, game, stopped));
+    } else {
+      seated[player - 1] = make_player(choice.strategy, command.settings);
     }
+    seat.player = seated[player - 1].get();
   }
   if (game_create(game) != 0) return fail_with(err, kOutOfMemory);
   std::int64_t decks = 0;
@@ -98,7 +101,7 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
   GameStatus status = GameStatus::over;
   if (closed && human) {
     status = game_deal(static_cast<std::int32_t>(decks), game, nullptr);
-    if (status == GameStatus::playing) status = play_at_closed_table(game, out);
+    if (status == GameStatus::playing) status = play_at_closed_table(person, game, out);
   } else {
     status = game_deal(static_cast<std::int32_t>(decks), game, out);
     if (status == GameStatus::playing) status = game_play(game, out);
@@ -220,7 +223,7 @@ int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
               const Players& players, const GameCommand& command) {
   random_seed(seed);
   Game game{};
-  const int status = run(in, out, err, seed, players, command, game);
+  const int status = run(in, out, err, players, command, game);
   game_release(game);
   if (status != EXIT_SUCCESS) return status;
   if (std::fflush(out) != 0) return fail_with(err, cannot_write());

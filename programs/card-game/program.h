@@ -7,12 +7,13 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/strategy_option.h"
 #include "game/game.h"
 
 inline constexpr const char* kProgram = "card-game";
 
-// How Player 1 and Player 2 choose among matching cards: Strategy::person is a human.
-using Players = std::array<Strategy, 2>;
+// Who plays Player 1 and Player 2: a strategy, or a person.
+using Players = std::array<SeatChoice, 2>;
 
 // What the command line asks for.
 struct GameCommand {
@@ -20,7 +21,7 @@ struct GameCommand {
   Action action = Action::play;
   std::uint32_t seed = kSeed;  // the generator's seed, for play
   bool seed_given = false;     // --seed was given; else a person's deal is drawn at random
-  Players players{};           // how Player 1 and Player 2 choose; person for a human
+  Players players{};           // how Player 1 and Player 2 choose, or a person
   PlayerSettings settings{};   // --table, --effort and --search-budget
   bool table_given = false;    // --table was given; else a person plays at a closed table
   std::string error;           // what is wrong, naming the argument, for usage_error

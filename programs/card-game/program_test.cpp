@@ -138,10 +138,10 @@ TEST(Human, RefusesALongAnswerUnshownAndTakesANulForNothingTyped) {
 }
 
 TEST(Human, AtAClosedTableSeesOnlyWhatAPlayerSees) {
-  // The closed table is a person's default. Seed 89's game against the sampler, with a
+  // The closed table is a person's default. Seed 20's game against the sampler, with a
   // re-shuffle, the person answering Enter to every question.
   const RunResult run =
-      run_card_game({"--player1", "human", "--player2", "sampler", "--seed", "89"},
+      run_card_game({"--player1", "human", "--player2", "sampler", "--seed", "20"},
                     "1\n" + std::string(400, '\n'));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, read_test_data("closed_table.txt"));

@@ -1,12 +1,13 @@
 // The sampler's play-outs: a game of the rules' players on arrays of card kinds, at a
-// fraction of the cost of the game on piles. One of the game's internals, the sampler's.
+// fraction of the cost of the game on piles. The sampler's own.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "game/sampler.h"
+#include "players/sampler.h"
+#include "shuffle/random.h"
 
 using Kind = std::uint8_t;  // a card as suit * kRanks + rank
 inline constexpr std::int32_t kKinds = kCardsPerDeck;
@@ -85,11 +86,6 @@ struct PlayOut {
     return -1;
   }
 
-  std::int32_t random_next() {
-    generator = generator * 214013u + 2531011u;
-    return static_cast<std::int32_t>((generator >> 16) & 0x7FFFu);
-  }
-
   // Player p plays the card at `at`, or takes a card when `at` is -1, and the after-turn
   // test follows. True when the game is over.
   bool move(int p, std::int32_t at) {
@@ -110,7 +106,7 @@ struct PlayOut {
     std::memcpy(left, played, static_cast<std::size_t>(count));
     for (std::int32_t drawn = 0; drawn < count; ++drawn) {
       const std::int32_t remaining = count - drawn;
-      const std::int32_t at_left = random_next() % remaining;
+      const std::int32_t at_left = random_step(generator) % remaining;
       stock[count - 1 - drawn] = left[at_left];
       std::memmove(&left[at_left], &left[at_left + 1],
                    static_cast<std::size_t>(remaining - at_left - 1));

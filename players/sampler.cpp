@@ -1,6 +1,6 @@
 // The sampler's choice: what it has seen, and the samples of what it has not, each played
 // out on arrays of card kinds.
-#include "game/sampler.h"
+#include "players/sampler.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "game/sampler_play_out.h"
+#include "game/match.h"
+#include "players/sampler_play_out.h"
 
 namespace {
 
@@ -24,23 +25,10 @@ constexpr std::int32_t kToMove = 20;   // for the sampler's turn next
 
 // Reads the pile, front first, into `kinds` back first; returns the count.
 std::int32_t read_pile(const CardPile* pile, Kind* kinds) {
-  std::int32_t count = 0;
-  for (const CardNode* node = node_next(pile->head); node; node = node_next(node)) ++count;
+  const std::int32_t count = pile_count(pile);
   std::int32_t at = count;
   for (const CardNode* node = node_next(pile->head); node; node = node_next(node)) {
     kinds[--at] = kind_of(node_card(node));
-  }
-  return count;
-}
-
-constexpr std::int32_t kAll = std::numeric_limits<std::int32_t>::max() - 1;
-
-// The cards of the pile, counting no further than `most` + 1.
-std::int32_t count_to(const CardPile* pile, std::int32_t most) {
-  std::int32_t count = 0;
-  for (const CardNode* node = node_next(pile->head); node && count <= most;
-       node = node_next(node)) {
-    ++count;
   }
   return count;
 }
@@ -53,22 +41,36 @@ void set_hand(int p, const Kind* kinds, std::int32_t count, PlayOut& out) {
   for (std::int32_t at = 0; at < count; ++at) out.add(p, kinds[at]);
 }
 
-// The play-out's piles, counts and turn limit from the game; the other hand's cards and
-// the stock's order only when `all` (the tests'), else left for a sample to fill.
-void read_game(const Game& game, int me, bool all, PlayOut& out) {
+// The play-out's piles, counts and turn limit from what the seat sees: the other hand's
+// cards only once it has been listed, and no stock, which a sample fills.
+void read_view(const SeatView& seat, PlayOut& out) {
+  const int me = seat.seat() - 1;
   Kind kinds[kSamplerCards];
-  set_hand(me, kinds, read_pile(game_hand(me + 1, game), kinds), out);
-  set_hand(1 - me, kinds, all ? read_pile(game_hand(2 - me, game), kinds) : 0, out);
+  set_hand(me, kinds, read_pile(seat.hand(), kinds), out);
+  const CardPile* other = seat.other_listed();
+  set_hand(1 - me, kinds, other ? read_pile(other, kinds) : 0, out);
   // The played pile front first is the newest first: back first, it is oldest first.
+  out.played_size = read_pile(seat.played(), out.played);
+  out.stock_size = 0;
+  out.turns = seat.turns();
+  out.reshuffles = seat.reshuffles();
+  out.turn_limit = seat.turn_limit();
+}
+
+// The whole game into the play-out, the other hand and the stock's order included.
+void read_game(const Game& game, PlayOut& out) {
+  Kind kinds[kSamplerCards];
+  set_hand(0, kinds, read_pile(game.hand1, kinds), out);
+  set_hand(1, kinds, read_pile(game.hand2, kinds), out);
   out.played_size = read_pile(game.played, out.played);
-  out.stock_size = all ? read_pile(game.stock, out.stock) : 0;
+  out.stock_size = read_pile(game.stock, out.stock);
   out.turns = game.turns;
   out.reshuffles = game.reshuffles;
   out.turn_limit = game.turn_limit;
 }
 
-std::uint32_t below(PlayerRule& rule, std::uint32_t n) {
-  return static_cast<std::uint32_t>(((rule_random(rule) >> 32) * n) >> 32);
+std::uint32_t below(const SeatView& seat, std::uint32_t n) {
+  return static_cast<std::uint32_t>(((seat.draw() >> 32) * n) >> 32);
 }
 
 // What the sampler has not seen, one kind a card: every card less its hand, the played
@@ -92,7 +94,7 @@ std::vector<Kind> unseen_kinds(const PlayOut& base, int me, std::int32_t cards) 
 
 // The other hand of the sample, front first, each card drawn from the unseen kinds in
 // `pool` that it may be; `allowed` is room for the choices of one card.
-void draw_other_hand(PlayerRule& rule, const std::vector<std::uint64_t>& excluded, int other,
+void draw_other_hand(const SeatView& seat, const std::vector<std::uint64_t>& excluded, int other,
                      std::vector<Kind>& pool, std::vector<std::uint32_t>& allowed,
                      PlayOut& sample) {
   for (auto at = static_cast<std::int32_t>(excluded.size()) - 1; at >= 0; --at) {
@@ -101,8 +103,8 @@ void draw_other_hand(PlayerRule& rule, const std::vector<std::uint64_t>& exclude
       if ((excluded[static_cast<std::size_t>(at)] >> pool[in] & 1) == 0) allowed.push_back(in);
     }
     const std::uint32_t from =
-        allowed.empty() ? below(rule, static_cast<std::uint32_t>(pool.size()))
-                        : allowed[below(rule, static_cast<std::uint32_t>(allowed.size()))];
+        allowed.empty() ? below(seat, static_cast<std::uint32_t>(pool.size()))
+                        : allowed[below(seat, static_cast<std::uint32_t>(allowed.size()))];
     sample.hand[other][at] = pool[from];
     pool[from] = pool.back();
     pool.pop_back();
@@ -130,23 +132,21 @@ std::int32_t play_out_score(PlayOut& game, int next, int me, std::int64_t start)
 
 // Updates the memory from the other player's turn since the sampler's last one: a card
 // taken, when the other hand grew, or the top card played from it.
-void note_other_turn(PlayerRule& rule, const Game& game, std::int32_t other_cards) {
-  SamplerMemory& seen = rule.seen;
+void note_other_turn(SamplerMemory& seen, Card top, std::int32_t other_cards) {
   std::vector<std::uint64_t>& excluded = seen.excluded;
   if (!seen.started) {
     seen.started = true;
     seen.other_cards = kHandSize;
-    seen.last_top = game.top;
+    seen.last_top = top;
     excluded.assign(kHandSize, 0);
   }
   if (other_cards == seen.other_cards + 1) {
-    // At an open table the hand is listed; at a closed one, it held nothing to match.
-    if (rule.table == Table::open) seen.other_listed = true;
+    // The hand held nothing to match.
     for (std::uint64_t& cannot : excluded) cannot |= kMatching[kind_of(seen.last_top)];
     excluded.push_back(0);
   } else if (other_cards == seen.other_cards - 1 && !excluded.empty()) {
     // The card played left one place of the hand: the front-most that may have held it.
-    const Kind played = kind_of(game.top);
+    const Kind played = kind_of(top);
     auto at = std::find_if(excluded.rbegin(), excluded.rend(),
                            [played](std::uint64_t cannot) { return (cannot >> played & 1) == 0; });
     if (at == excluded.rend()) at = excluded.rbegin();
@@ -157,44 +157,48 @@ void note_other_turn(PlayerRule& rule, const Game& game, std::int32_t other_card
   }
 }
 
-void note_turn_end(PlayerRule& rule, Card top, std::int32_t other_cards) {
-  rule.seen.last_top = top;
-  rule.seen.other_cards = other_cards;
+void note_turn_end(SamplerMemory& seen, Card top, std::int32_t other_cards) {
+  seen.last_top = top;
+  seen.other_cards = other_cards;
 }
 
 }  // namespace
 
-void sampler_watch(int player, PlayerRule& rule, const Game& game) {
-  const std::int32_t other_cards = count_to(game_hand(3 - player, game), kAll);
-  note_other_turn(rule, game, other_cards);
-  note_turn_end(rule, game.top, other_cards);
+void Sampler::start(const SeatView& seat) {
+  (void)seat;
+  seen_.started = false;  // the rest is set at its first turn
 }
 
-std::int32_t sampler_choose(int player, PlayerRule& rule, const Game& game) {
-  const int me = player - 1;
+void Sampler::watch(const SeatView& seat, const TurnDone& turn) {
+  if (turn.player != seat.seat() || turn.played) return;
+  const std::int32_t other_cards = seat.other_count();
+  note_other_turn(seen_, seat.top(), other_cards);
+  note_turn_end(seen_, seat.top(), other_cards);
+}
+
+std::int32_t Sampler::choose(const SeatView& seat) {
+  const int me = seat.seat() - 1;
   const int other = 1 - me;
-  const CardPile* other_hand = game_hand(2 - me, game);
-  const std::int32_t other_cards = count_to(other_hand, kAll);
-  note_other_turn(rule, game, other_cards);
+  const std::int32_t other_cards = seat.other_count();
+  note_other_turn(seen_, seat.top(), other_cards);
 
   std::vector<std::int32_t> matches;  // their indices in the play-out's own hand
   thread_local PlayOut base;
-  const std::int32_t cards = count_to(game.stock, kSamplerCards) +
-                             count_to(game.played, kSamplerCards) +
-                             count_to(game_hand(player, game), kSamplerCards) + other_cards;
   std::int32_t chosen = 1;
-  const auto match_count = std::ranges::distance(pile_matches(game_hand(player, game), game.top));
-  if (match_count > 1 && cards <= kSamplerCards && rule.effort > 0) {
-    const bool listed = rule.table == Table::open && rule.seen.other_listed;
-    read_game(game, me, listed, base);
-    base.stock_size = 0;
+  const auto match_count = std::ranges::distance(pile_matches(seat.hand(), seat.top()));
+  if (match_count > 1 && effort_ > 0 && seat.cards_at_most(kSamplerCards)) {
+    const std::int32_t stock_count = seat.stock_count();
+    const std::int32_t cards =
+        stock_count + pile_count(seat.played()) + pile_count(seat.hand()) + other_cards;
+    const bool listed = seat.other_listed() != nullptr;
+    read_view(seat, base);
     for (std::int32_t at = base.size[me] - 1; at >= 0; --at) {
       if (kinds_match(base.hand[me][at], base.top())) matches.push_back(at);
     }
     const std::vector<Kind> hidden = unseen_kinds(base, me, cards);
-    const std::vector<std::uint64_t>& excluded = rule.seen.excluded;
+    const std::vector<std::uint64_t>& excluded = seen_.excluded;
     const std::size_t hidden_elsewhere = listed ? 0 : excluded.size();
-    if (hidden.size() != hidden_elsewhere + static_cast<std::size_t>(count_to(game.stock, kAll))) {
+    if (hidden.size() != hidden_elsewhere + static_cast<std::size_t>(stock_count)) {
       matches.clear();  // not whole decks, as a game laid out by hand may be: the first match
     }
     std::vector<std::int64_t> score(matches.size(), 0);
@@ -202,22 +206,22 @@ std::int32_t sampler_choose(int player, PlayerRule& rule, const Game& game) {
     std::vector<std::uint32_t> allowed;
     thread_local PlayOut sample;
     thread_local PlayOut line;
-    for (std::int32_t round = 0; round < rule.effort && !matches.empty(); ++round) {
+    for (std::int32_t round = 0; round < effort_ && !matches.empty(); ++round) {
       sample = base;
       pool = hidden;
-      if (!listed) draw_other_hand(rule, excluded, other, pool, allowed, sample);
+      if (!listed) draw_other_hand(seat, excluded, other, pool, allowed, sample);
       // The stock: the rest, in an order drawn at random.
       for (auto at = static_cast<std::uint32_t>(pool.size()); at > 1; --at) {
-        std::swap(pool[at - 1], pool[below(rule, at)]);
+        std::swap(pool[at - 1], pool[below(seat, at)]);
       }
       std::copy(pool.begin(), pool.end(), sample.stock);
       sample.stock_size = static_cast<std::int32_t>(pool.size());
-      sample.generator = static_cast<std::uint32_t>(rule_random(rule));
+      sample.generator = static_cast<std::uint32_t>(seat.draw());
       for (std::size_t match = 0; match < matches.size(); ++match) {
         line = sample;
         score[match] += line.move(me, matches[match])
                             ? (line.size[me] == 0 ? kWin : kDraw)
-                            : play_out_score(line, other, me, game.turns + 1);
+                            : play_out_score(line, other, me, seat.turns() + 1);
       }
     }
     if (!matches.empty()) {
@@ -225,15 +229,15 @@ std::int32_t sampler_choose(int player, PlayerRule& rule, const Game& game) {
     }
   }
   // The card played is the chosen match in hand order.
-  MatchWalk walk(game_hand(player, game)->head, game.top);
+  MatchWalk walk(seat.hand()->head, seat.top());
   for (std::int32_t at = 1; at < chosen; ++at) ++walk;
-  note_turn_end(rule, *walk, other_cards);
+  note_turn_end(seen_, *walk, other_cards);
   return chosen;
 }
 
 GameOutcome sampler_play_out_first(const Game& game, int next, std::uint32_t generator_state) {
   thread_local PlayOut play;
-  read_game(game, 0, true, play);
+  read_game(game, play);
   play.generator = generator_state;
   for (int p = next - 1;; p = 1 - p) {
     if (play.move(p, play.first_match(p, play.top()))) break;

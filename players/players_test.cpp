@@ -3,46 +3,60 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/game_internal.h"
-#include "game/perfect.h"
-#include "game/sampler.h"
+#include "players/perfect.h"
+#include "players/sampler.h"
+#include "players/strategy.h"
 #include "shuffle/random.h"
 #include "tests/support/laid_out.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-// A game of its own piles, released with it.
-struct OwnGame {
-  Game game{};
-  OwnGame() { EXPECT_EQ(game_create(game), 0); }
-  ~OwnGame() { game_release(game); }
-  OwnGame(const OwnGame&) = delete;
-  OwnGame& operator=(const OwnGame&) = delete;
+// A player that plays the match it was given.
+class Plays final : public Player {
+ public:
+  explicit Plays(std::int32_t match) : match_(match) {}
+  std::int32_t choose(const SeatView&) override { return match_; }
+
+ private:
+  std::int32_t match_;
+};
+
+// A player that counts the times it is asked, and plays the first match.
+class Counted final : public Player {
+ public:
+  std::int32_t choose(const SeatView&) override {
+    ++asked;
+    return 1;
+  }
+  void watch(const SeatView&, const TurnDone&) override { ++asked; }
+  int asked = 0;
 };
 
 // The value for player `me` of `game` with `next` to move, every line of its choices played
 // to the end: 2 a win, 1 a draw, 0 a loss. No pruning and no budget.
 int brute_force(const Game& game, int me, int next) {
-  OwnGame copy;
+  OwnedGame copy;
   EXPECT_EQ(game_copy(game, copy.game), 0);
   Game& g = copy.game;
+  g.seats[me - 1].player = nullptr;  // one match or none: as the rule plays
   for (int player = next;; player = 3 - player) {
     const auto matches = std::ranges::distance(pile_matches(game_hand(player, g), g.top));
     if (player == me && matches >= 2) {
       int best = 0;
       const std::uint32_t generator = random_state();
       for (std::int32_t match = 1; match <= matches; ++match) {
-        OwnGame child;
+        OwnedGame child;
         EXPECT_EQ(game_copy(g, child.game), 0);
         random_seed(generator);
-        child.game.rules[me - 1] = PlayerRule{};
-        child.game.rules[me - 1].strategy = Strategy::perfect;
-        child.game.rules[me - 1].forced = match;
+        Plays chosen(match);
+        child.game.seats[me - 1].player = &chosen;
         const int value = game_turn(me, child.game, nullptr) == GameStatus::over
                               ? (game_winner(child.game) == me ? 2 : game_winner(child.game) == 0)
                               : brute_force(child.game, me, 3 - me);
@@ -50,7 +64,6 @@ int brute_force(const Game& game, int me, int next) {
       }
       return best;
     }
-    if (player == me) g.rules[me - 1] = PlayerRule{};  // one match or none: as the rule plays
     if (game_turn(player, g, nullptr) == GameStatus::over) {
       return game_winner(g) == me ? 2 : game_winner(g) == 0;
     }
@@ -102,45 +115,38 @@ TEST(Perfect, FindsWhatABruteForceSearchFinds) {
     SCOPED_TRACE(c.name);
     LaidOut table(c.stock, c.played, c.hand1, c.hand2);
     table.game.turn_limit = c.turn_limit;
-    PlayerRule rule{};
-    rule.strategy = Strategy::perfect;
-    table.game.rules[0] = rule;
-    const PerfectSearch found = perfect_search(1, rule, table.game);
+    Perfect perfect(kDefaultSearchBudget);
+    table.game.seats[0].player = &perfect;
+    const PerfectSearch found = perfect_search(FullView(table.game, 1), kDefaultSearchBudget);
     EXPECT_EQ(found.values, c.values);
     EXPECT_FALSE(found.ran_out);
     EXPECT_EQ(brute_force(table.game, 1, 1), *std::ranges::max_element(c.values));
-    EXPECT_EQ(strategy_choose(1, table.game.rules[0], table.game), c.plays);
-    // A move forced by a search is played once, and then the player chooses again.
-    PlayerRule forced = rule;
-    forced.forced = 2;
-    EXPECT_EQ(strategy_choose(1, forced, table.game), 2);
-    EXPECT_EQ(forced.forced, 0);
-    // A person, a sampler or a perfect player across the table is searched as the game's
-    // rule plays, and the person is never asked.
-    int asked = 0;
-    for (const Strategy other : {Strategy::person, Strategy::sampler, Strategy::perfect}) {
-      SCOPED_TRACE(strategy_name(other));
-      table.game.rules[1].strategy = other;
-      table.game.rules[1].chooser = [&asked](int, const CardPile*, Card, std::int32_t) {
-        ++asked;
-        return 1;
-      };
-      EXPECT_EQ(perfect_search(1, rule, table.game).values, c.values);
+    EXPECT_EQ(perfect.choose(FullView(table.game, 1)), c.plays);
+    // A player across the table whose choices cannot be replayed (one that keeps a memory,
+    // as a person, a sampler or a perfect player does) is searched as the game's rule
+    // plays, and never asked.
+    Counted counted;
+    Sampler sampler(kDefaultEffort);
+    Perfect other_perfect(kDefaultSearchBudget);
+    for (Player* other : std::initializer_list<Player*>{&counted, &sampler, &other_perfect}) {
+      table.game.seats[1].player = other;
+      EXPECT_EQ(perfect_search(FullView(table.game, 1), kDefaultSearchBudget).values, c.values);
     }
-    EXPECT_EQ(asked, 0);
-    table.game.rules[1] = PlayerRule{};
+    EXPECT_EQ(counted.asked, 0);
+    table.game.seats[1].player = nullptr;
   }
 }
 
 TEST(Perfect, RunsOutOfBudgetAndCountsIt) {
   // Seed 2's game has a turn of Player 1 whose search visits more than one position.
-  OwnGame played;
-  played.game.rules[0].strategy = Strategy::perfect;
-  played.game.rules[0].search_budget = 1;
+  OwnedGame played;
+  Perfect short_of_budget(1);
+  played.game.seats[0].player = &short_of_budget;
   GameOutcome outcome{};
   ASSERT_EQ(game_deal_and_play(1, 2, played.game, outcome), GameStatus::over);
   EXPECT_GT(outcome.search_cutoffs, 0);
-  played.game.rules[0].search_budget = kDefaultSearchBudget;
+  Perfect budgeted(kDefaultSearchBudget);
+  played.game.seats[0].player = &budgeted;
   ASSERT_EQ(game_deal_and_play(1, 2, played.game, outcome), GameStatus::over);
   EXPECT_EQ(outcome.search_cutoffs, 0);
 }
@@ -148,19 +154,17 @@ TEST(Perfect, RunsOutOfBudgetAndCountsIt) {
 // A turn of one match plays it unsearched, so that no budget runs out on it: at every such
 // turn of twenty deals, a budget of one position counts no cut-off.
 TEST(Perfect, CountsNoCutOffAtATurnOfOneMatch) {
-  OwnGame played;
+  OwnedGame played;
   int checked = 0;
   std::int64_t cutoffs = 0;
   const auto check = [&](const TurnDone& turn, const Game& game) {
     if (turn.player != 2 || std::ranges::distance(pile_matches(game_hand(1, game), game.top)) != 1)
       return;
-    OwnGame copy;
+    OwnedGame copy;
     ASSERT_EQ(game_copy(game, copy.game), 0);
-    PlayerRule rule{};
-    rule.strategy = Strategy::perfect;
-    rule.search_budget = 1;
-    EXPECT_EQ(strategy_choose(1, rule, copy.game), 1);
-    cutoffs += rule.cutoffs;
+    Perfect perfect(1);
+    EXPECT_EQ(perfect.choose(FullView(copy.game, 1)), 1);
+    cutoffs += perfect.search_cutoffs();
     ++checked;
   };
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
@@ -173,15 +177,17 @@ TEST(Perfect, CountsNoCutOffAtATurnOfOneMatch) {
 }
 
 TEST(Perfect, WithTheDefaultBudgetPlaysAsWithNone) {
-  OwnGame budgeted;
-  OwnGame unbounded;
+  OwnedGame budgeted;
+  OwnedGame unbounded;
   for (const int seat : {1, 2}) {
     SCOPED_TRACE(seat);
+    Perfect with_budget(kDefaultSearchBudget);
+    Perfect without_budget(std::int64_t{1} << 62);
     for (Game* game : {&budgeted.game, &unbounded.game}) {
-      game->rules[0] = game->rules[1] = PlayerRule{};
-      game->rules[seat - 1].strategy = Strategy::perfect;
+      game->seats[0].player = game->seats[1].player = nullptr;
     }
-    unbounded.game.rules[seat - 1].search_budget = std::int64_t{1} << 62;
+    budgeted.game.seats[seat - 1].player = &with_budget;
+    unbounded.game.seats[seat - 1].player = &without_budget;
     int won = 0;
     for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
       GameOutcome with{};
@@ -197,8 +203,8 @@ TEST(Perfect, WithTheDefaultBudgetPlaysAsWithNone) {
 }
 
 TEST(Sampler, PlayOutsPlayTheGamesOfTheRule) {
-  OwnGame dealt;
-  OwnGame played;
+  OwnedGame dealt;
+  OwnedGame played;
   for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
     random_seed(seed);
     game_clear(dealt.game);
@@ -248,17 +254,15 @@ std::int32_t sampler_choice(const CardList& stock, const CardList& hand2, Table 
   LaidOut table(stock, kPlayed, kHand1, hand2);
   table.game.turns = 6;
   table.game.turn_limit = 10000;
-  PlayerRule& rule = table.game.rules[0];
-  rule.strategy = Strategy::sampler;
-  player_rule_seed(7, 1, rule);
-  rule.table = table_kind;
-  rule.effort = 16;
+  Sampler sampler(16);
+  table.game.seats[0] = Seat{&sampler, table_kind, SeatRandom(7, 1)};
   // As if the other hand had been listed already, or never.
-  rule.seen.started = true;
-  rule.seen.other_listed = listed;
-  rule.seen.other_cards = static_cast<std::int32_t>(hand2.size());
-  rule.seen.excluded.assign(hand2.size(), 0);
-  return strategy_choose(1, rule, table.game);
+  table.game.listed[1] = listed;
+  SamplerMemory& seen = sampler.memory();
+  seen.started = true;
+  seen.other_cards = static_cast<std::int32_t>(hand2.size());
+  seen.excluded.assign(hand2.size(), 0);
+  return sampler.choose(SeatView(table.game, 1));
 }
 
 TEST(Sampler, ChoosesFromWhatItSeesOnly) {
@@ -293,13 +297,12 @@ TEST(Sampler, ChoosesFromWhatItSeesOnly) {
 }
 
 TEST(Sampler, PlaysEachDealTheSameWhateverCameBefore) {
-  OwnGame forward;
-  OwnGame backward;
-  for (Game* game : {&forward.game, &backward.game}) {
-    game->rules[1].strategy = Strategy::sampler;
-    game->rules[1].table = Table::closed;
-    game->rules[1].effort = 8;
-  }
+  OwnedGame forward;
+  OwnedGame backward;
+  Sampler forward_sampler(8);
+  Sampler backward_sampler(8);
+  forward.game.seats[1] = Seat{&forward_sampler, Table::closed, {}};
+  backward.game.seats[1] = Seat{&backward_sampler, Table::closed, {}};
   constexpr std::uint32_t kSeeds = 200;
   std::vector<GameOutcome> outcomes(kSeeds + 1);
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
@@ -315,10 +318,10 @@ TEST(Sampler, PlaysEachDealTheSameWhateverCameBefore) {
 // Four decks are the most the sampler plays out: there it plays otherwise than the rule, and
 // at five it plays as the rule does.
 TEST(Sampler, SamplesUpToFourDecksAndPlaysTheRuleBeyond) {
-  OwnGame sampled;
-  OwnGame ruled;
-  sampled.game.rules[0].strategy = Strategy::sampler;
-  sampled.game.rules[0].effort = 4;
+  OwnedGame sampled;
+  OwnedGame ruled;
+  Sampler sampler(4);
+  sampled.game.seats[0].player = &sampler;
   for (const std::int32_t decks : {4, 5}) {
     SCOPED_TRACE(testing::Message() << decks << " decks");
     int differ = 0;
@@ -342,7 +345,7 @@ TEST(TurnLimit, EndsAGameThatGoesOnAsADraw) {
   EXPECT_EQ(table.game.turns, 3);
   EXPECT_EQ(game_winner(table.game), 0);
 
-  OwnGame dealt;
+  OwnedGame dealt;
   random_seed(1);
   ASSERT_EQ(game_deal(3, dealt.game, nullptr), GameStatus::playing);
   EXPECT_EQ(dealt.game.turn_limit, game_turn_bound(3));

@@ -1,6 +1,6 @@
 // The perfect player's search: a walk of the game tree over its own choices, every other
 // turn played as the game plays it, on copies of the game.
-#include "game/perfect.h"
+#include "players/perfect.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,22 +16,28 @@ constexpr std::int32_t kLoss = 0;
 constexpr std::int32_t kDrawn = 1;
 constexpr std::int32_t kWon = 2;
 
-// A game of the search's, released with it.
-struct SearchGame {
-  Game game{};
-  SearchGame() {
-    if (game_create(game) != 0) game = Game{};
+// The searcher's seat in the search's games: plays the match it is given, once, and the
+// first match after that.
+class Forced final : public Player {
+ public:
+  void play_next(std::int32_t match) { next_ = match; }
+  std::int32_t choose(const SeatView& seat) override {
+    (void)seat;
+    const std::int32_t match = next_;
+    next_ = 1;
+    return match;
   }
-  ~SearchGame() {
-    if (game.stock) game_release(game);
-  }
-  SearchGame(const SearchGame&) = delete;
-  SearchGame& operator=(const SearchGame&) = delete;
+
+ private:
+  std::int32_t next_ = 1;
 };
 
 class Search {
  public:
   Search(int me, std::int64_t budget) : me_(me), budget_(budget) {}
+
+  // The searcher's seat, which its search's games seat at `me`.
+  Player* forced() { return &forced_; }
 
   bool ran_out() const { return ran_out_; }
   std::int64_t positions() const { return positions_; }
@@ -49,7 +55,7 @@ class Search {
         return;
       }
       random_seed(generator);
-      child->rules[me_ - 1].forced = match;
+      forced_.play_next(match);
       const GameStatus status = game_turn(me_, *child, nullptr);
       const std::int32_t found =
           status == GameStatus::over ? value(*child) : play_on(*child, 3 - me_, depth + 1);
@@ -80,7 +86,6 @@ class Search {
           branch(game, depth, values);
           return values.empty() ? kLoss : *std::max_element(values.begin(), values.end());
         }
-        game.rules[me_ - 1].forced = 1;
       }
       const GameStatus status = game_turn(player, game, nullptr);
       if (status == GameStatus::over) return value(game);
@@ -92,7 +97,7 @@ class Search {
   }
 
   Game* at_depth(std::size_t depth) {
-    while (games_.size() <= depth) games_.push_back(std::make_unique<SearchGame>());
+    while (games_.size() <= depth) games_.push_back(std::make_unique<OwnedGame>());
     Game& game = games_[depth]->game;
     return game.stock ? &game : nullptr;
   }
@@ -101,34 +106,31 @@ class Search {
   std::int64_t budget_;
   std::int64_t positions_ = 0;
   bool ran_out_ = false;
-  std::vector<std::unique_ptr<SearchGame>> games_;
+  Forced forced_;
+  std::vector<std::unique_ptr<OwnedGame>> games_;
 };
 
-// The rules of the game as the searcher takes them: its own forced at each of its turns,
-// the other's as they are, unless it cannot be known.
-void searched_rules(int me, const Game& game, PlayerRule (&rules)[2]) {
-  rules[0] = game.rules[0];
-  rules[1] = game.rules[1];
-  PlayerRule& other = rules[2 - me];
-  if (other.strategy == Strategy::person || other.strategy == Strategy::sampler ||
-      other.strategy == Strategy::perfect) {
-    other = PlayerRule{};
-  }
-  rules[me - 1].strategy = Strategy::perfect;
+// The seats of the game as the searcher takes them: its own forced at each of its turns,
+// the other's as it is when its choices may be replayed, else the rule.
+void searched_seats(int me, Player* forced, Game& game) {
+  Seat& other = game.seats[2 - me];
+  if (other.player != nullptr && !other.player->replayable()) other.player = nullptr;
+  game.seats[me - 1].player = forced;
 }
 
 }  // namespace
 
-PerfectSearch perfect_search(int player, const PlayerRule& rule, const Game& game) {
+PerfectSearch perfect_search(const FullView& view, std::int64_t budget) {
   PerfectSearch found{};
-  Search search(player, rule.search_budget);
-  // The search plays on a copy of the game whose rules are the searched ones.
-  SearchGame root;
-  if (root.game.stock == nullptr || game_copy(game, root.game) != 0) {
+  const int player = view.seat();
+  Search search(player, budget);
+  // The search plays on a copy of the game whose seats are the searched ones.
+  OwnedGame root;
+  if (!root.ok() || game_copy(view.game(), root.game) != 0) {
     found.ran_out = true;
     return found;
   }
-  searched_rules(player, game, root.game.rules);
+  searched_seats(player, search.forced(), root.game);
   const std::uint32_t generator = random_state();
   search.branch(root.game, 0, found.values);
   random_seed(generator);
@@ -137,15 +139,10 @@ PerfectSearch perfect_search(int player, const PlayerRule& rule, const Game& gam
   return found;
 }
 
-std::int32_t perfect_choose(int player, PlayerRule& rule, const Game& game) {
-  if (rule.forced > 0) {  // a move of the search's own
-    const std::int32_t forced = rule.forced;
-    rule.forced = 0;
-    return forced;
-  }
-  if (std::ranges::distance(pile_matches(game_hand(player, game), game.top)) < 2) return 1;
-  const PerfectSearch found = perfect_search(player, rule, game);
-  if (found.ran_out) ++rule.cutoffs;
+std::int32_t Perfect::choose_full(const FullView& view) {
+  if (std::ranges::distance(pile_matches(view.hand(), view.top())) < 2) return 1;
+  const PerfectSearch found = perfect_search(view, budget_);
+  if (found.ran_out) ++cutoffs_;
   for (const std::int32_t wanted : {kWon, kDrawn}) {
     if (const auto at = std::ranges::find(found.values, wanted); at != found.values.end()) {
       return static_cast<std::int32_t>(at - found.values.begin()) + 1;
