@@ -58,7 +58,7 @@ int refuse_count(std::int64_t decks, std::FILE* out, std::FILE* err) {
 
 // Everything from the prompt to the result; returns the exit status. A failure to write
 // `out` is left for the caller to find, unless it stops the game at the prompt.
-int run(std::FILE* in, std::FILE* out, std::FILE* err, const Players& players,
+int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const Players& players,
         const GameCommand& command, Game& game) {
   constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
   std::string stopped;  // why a human's game ended early
@@ -107,7 +107,11 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, const Players& players,
     if (status == GameStatus::playing) status = game_play(game, out);
   }
   if (status == GameStatus::over) {
-    if (const std::int64_t cutoffs = game.rules[0].cutoffs + game.rules[1].cutoffs; cutoffs > 0) {
+    std::int64_t cutoffs = 0;
+    for (const std::unique_ptr<Player>& player : seated) {
+      if (player != nullptr) cutoffs += player->search_cutoffs();
+    }
+    if (cutoffs > 0) {
       std::fprintf(out, "Searches that ran out of budget: %s turn%s\n",
                    grouped(static_cast<std::uint64_t>(cutoffs)).c_str(), cutoffs == 1 ? "" : "s");
     }
@@ -223,7 +227,7 @@ int game_main(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed,
               const Players& players, const GameCommand& command) {
   random_seed(seed);
   Game game{};
-  const int status = run(in, out, err, players, command, game);
+  const int status = run(in, out, err, seed, players, command, game);
   game_release(game);
   if (status != EXIT_SUCCESS) return status;
   if (std::fflush(out) != 0) return fail_with(err, cannot_write());
@@ -247,8 +251,7 @@ int card_game_main(int argc, const char* const* argv, std::FILE* in, std::FILE* 
   }
   std::uint32_t seed = command.seed;
   // A person plays a deal that no one can know beforehand, unless told which.
-  const bool person =
-      command.players[0] == Strategy::person || command.players[1] == Strategy::person;
+  const bool person = command.players[0].person || command.players[1].person;
   if (person && !command.seed_given) {
     const Expected<std::uint32_t> drawn = system_random_seed();
     if (!drawn) return fail_with(err, std::string(drawn.error().message()));
