@@ -64,8 +64,8 @@ int next_option_like(const std::vector<char*>& arguments, int from) {
 
 }  // namespace
 
-std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
-                         const OptionHandler& on_option, const OperandHandler& on_operand) {
+Error read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
+                   const OptionHandler& on_option, const OperandHandler& on_operand) {
   std::vector<option> table;
   // Each option gets a value of its own: getopt_long takes an abbreviation of several
   // options that look alike (the same value, the same argument) for the first of them.
@@ -97,8 +97,8 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
       // argument that looks like one, and stays on it while letters follow.
       given = arguments[static_cast<std::size_t>(next_option_like(arguments, from))];
     }
-    if (found == ':') return missing_value(given, options);
-    if (found == '?') return not_understood(given, options);
+    if (found == ':') return Error(missing_value(given, options));
+    if (found == '?') return Error(not_understood(given, options));
     if (found < kFirstValue) {
       for (std::size_t at = 0; at < options.size(); ++at) {
         if (options[at].letter == found) index = static_cast<int>(at);
@@ -107,30 +107,27 @@ std::string read_options(int argc, const char* const* argv, const std::vector<Lo
     const auto option_index = static_cast<std::size_t>(index);
     const char* value = optarg ? optarg : "";
     if (options[option_index].needs && *value == '\0') {
-      return "option '--" + std::string(options[option_index].name) + "' needs " +
-             options[option_index].needs;
+      return Error::formatted("option '--%s' needs %s", options[option_index].name,
+                              options[option_index].needs);
     }
-    if (std::string why = on_option(option_index, value); !why.empty()) return why;
-    if (options[option_index].stops) return "";
+    if (Error why = on_option(option_index, value)) return why;
+    if (options[option_index].stops) return Error::success();
   }
   for (int at = optind; at < argc; ++at) {
-    if (std::string why = on_operand(arguments[static_cast<std::size_t>(at)]); !why.empty()) {
-      return why;
-    }
+    if (Error why = on_operand(arguments[static_cast<std::size_t>(at)])) return why;
   }
-  return "";
+  return Error::success();
 }
 
-std::string read_count(std::string_view value, std::uint64_t most, std::string_view what,
-                       std::uint64_t& count) {
+Expected<std::uint64_t> count_from_argument(std::string_view value, std::uint64_t most,
+                                            std::string_view what) {
   const auto number = whole_number(value, most);
   if (!number || *number == 0) {
     std::string why = "invalid ";
     why.append(what).append(" ").append(quote(value));
-    return why.append(": it must be from 1 to ").append(std::to_string(most));
+    return Error(why.append(": it must be from 1 to ").append(std::to_string(most)));
   }
-  count = *number;
-  return "";
+  return *number;
 }
 
 namespace {
@@ -229,14 +226,23 @@ std::uint64_t mebibytes_up(std::uint64_t bytes) {
   return bytes / kMebibyte + (bytes % kMebibyte != 0);
 }
 
-int fail(std::FILE* err, const char* program, const std::string& why) {
-  std::fprintf(err, "%s: %s\n", program, why.c_str());
+int fail(std::FILE* err, const char* program, std::string_view why) {
+  std::fprintf(err, "%s: %.*s\n", program, static_cast<int>(why.size()), why.data());
   return EXIT_FAILURE;
 }
 
-int usage_failure(std::FILE* err, const char* program, const std::string& why) {
-  std::fprintf(err, "%s: %s; see '%s --help'\n", program, why.c_str(), program);
+int fail(std::FILE* err, const char* program, const Error& why) {
+  return fail(err, program, why.message());
+}
+
+int usage_failure(std::FILE* err, const char* program, std::string_view why) {
+  std::fprintf(err, "%s: %.*s; see '%s --help'\n", program, static_cast<int>(why.size()),
+               why.data(), program);
   return 2;
+}
+
+int usage_failure(std::FILE* err, const char* program, const Error& why) {
+  return usage_failure(err, program, why.message());
 }
 
 int print_text(std::FILE* out, std::FILE* err, const char* program, const std::string& text) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
+
 // Where an option stands in the usage lines: in brackets of its own, after " | " in the
 // brackets of the option before it (one or the other), or in those brackets after it (only
 // with it).
@@ -31,17 +33,16 @@ struct LongOption {
 };
 
 // Called with the index of each option given, in `options`, and its value ("" for an option
-// without one); returns what is wrong with it, or an empty string.
-using OptionHandler = std::function<std::string(std::size_t option, std::string_view value)>;
-// Called with each argument that is no option; returns what is wrong with it, or "".
-using OperandHandler = std::function<std::string(std::string_view operand)>;
+// without one); returns what is wrong with it, or a success.
+using OptionHandler = std::function<Error(std::size_t option, std::string_view value)>;
+// Called with each argument that is no option; returns what is wrong with it, or a success.
+using OperandHandler = std::function<Error(std::string_view operand)>;
 
 // Reads argv[1] to argv[argc - 1] with getopt_long, as GNU programs do: "--name=value" and
 // "--name value", unambiguous abbreviations, and "--" ending the options. Returns the first
-// thing wrong, a handler's or getopt's, such as "unrecognised argument '-x'", or an empty
-// string.
-std::string read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
-                         const OptionHandler& on_option, const OperandHandler& on_operand);
+// thing wrong, a handler's or getopt's, such as "unrecognised argument '-x'", or a success.
+Error read_options(int argc, const char* const* argv, const std::vector<LongOption>& options,
+                   const OptionHandler& on_option, const OperandHandler& on_operand);
 
 // The long options of a program's table of options, each row holding its LongOption as
 // `option`, in the table's order: the indices read_options gives are the rows'.
@@ -52,10 +53,10 @@ std::vector<LongOption> long_options(const Row (&rows)[N]) {
   return options;
 }
 
-// Reads `value` as a whole number from 1 to `most` into `count`. Returns "", or the
-// refusal "invalid WHAT 'VALUE': it must be from 1 to MOST", leaving `count` as it was.
-std::string read_count(std::string_view value, std::uint64_t most, std::string_view what,
-                       std::uint64_t& count);
+// An option's value read as a whole number from 1 to `most`, or the refusal
+// "invalid WHAT 'VALUE': it must be from 1 to MOST".
+Expected<std::uint64_t> count_from_argument(std::string_view value, std::uint64_t most,
+                                            std::string_view what);
 
 // The usage lines of `program`, the first after "Usage: ": one for each of `forms` (a bit
 // each in an option's forms and leads), then one of the options that stop, such as
@@ -77,10 +78,12 @@ std::string help_line(std::string_view name, std::string_view text, std::size_t 
 std::uint64_t mebibytes_up(std::uint64_t bytes);
 
 // Says on `err`, as one line naming the program, why it fails; returns the failure status, 1.
-int fail(std::FILE* err, const char* program, const std::string& why);
+int fail(std::FILE* err, const char* program, std::string_view why);
+int fail(std::FILE* err, const char* program, const Error& why);
 
 // Says on `err` what is wrong with the command line, pointing to --help; returns 2.
-int usage_failure(std::FILE* err, const char* program, const std::string& why);
+int usage_failure(std::FILE* err, const char* program, std::string_view why);
+int usage_failure(std::FILE* err, const char* program, const Error& why);
 
 // Writes `text` to `out` and flushes it, as --help and --version do; returns 0, or 1 with a
 // message on `err` when it cannot be written.

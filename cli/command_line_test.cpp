@@ -17,18 +17,18 @@ std::string read(const std::vector<const char*>& given) {
   std::vector<const char*> arguments = {"program"};
   arguments.insert(arguments.end(), given.begin(), given.end());
   std::string seen;
-  const std::string error = read_options(
+  const Error error = read_options(
       static_cast<int>(arguments.size()), arguments.data(), kOptions,
       [&seen](std::size_t option, std::string_view value) {
         seen.append(kOptions[option].name).append("=").append(value).append(" ");
-        return std::string();
+        return Error::success();
       },
       [&seen](std::string_view operand) {
-        if (operand == "bad") return std::string("operand 'bad' refused");
+        if (operand == "bad") return Error("operand 'bad' refused");
         seen.append("[").append(operand).append("] ");
-        return std::string();
+        return Error::success();
       });
-  return error.empty() ? seen : error;
+  return error ? std::string(error.message()) : seen;
 }
 
 TEST(CommandLine, ReadsOptionsAsGnuProgramsDo) {

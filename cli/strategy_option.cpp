@@ -24,56 +24,46 @@ std::string strategy_help(Humans humans) {
   return text;
 }
 
-std::string read_strategy(std::string_view name, Humans humans, SeatChoice& seat) {
-  if (humans == Humans::allowed && name == kHuman) {
-    seat = SeatChoice{Strategy::first, true};
-    return "";
-  }
-  if (const auto named = strategy_named(name)) {
-    seat = SeatChoice{*named, false};
-    return "";
-  }
+Expected<SeatChoice> read_strategy(std::string_view name, Humans humans) {
+  if (humans == Humans::allowed && name == kHuman) return SeatChoice{Strategy::first, true};
+  if (const auto named = strategy_named(name)) return SeatChoice{*named, false};
   std::string names;
   for (const StrategyInfo& info : strategy_list()) {
     names.append(names.empty() ? "" : ", ").append(info.name);
   }
   if (humans == Humans::allowed) names.append(", ").append(kHuman);
-  return "invalid strategy " + quote(name) + ": it must be one of " + names;
+  return Error("invalid strategy " + quote(name) + ": it must be one of " + names);
 }
 
-std::string read_strategies(std::string_view value, std::vector<Strategy>& named) {
+Expected<std::vector<Strategy>> read_strategies(std::string_view value) {
+  std::vector<Strategy> named;
   for (std::string_view rest = value;;) {
     const std::string_view name = rest.substr(0, rest.find(','));
-    SeatChoice seat;
-    if (std::string why = read_strategy(name, Humans::excluded, seat); !why.empty()) {
-      return why;
-    }
-    named.push_back(seat.strategy);
-    if (name.size() == rest.size()) return "";
+    const Expected<SeatChoice> seat = read_strategy(name, Humans::excluded);
+    if (!seat) return seat.error();
+    named.push_back(seat->strategy);
+    if (name.size() == rest.size()) return named;
     rest.remove_prefix(name.size() + 1);
   }
 }
 
-std::string read_table(std::string_view value, Table& table) {
-  if (value == "open" || value == "closed") {
-    table = value == "open" ? Table::open : Table::closed;
-    return "";
-  }
-  return "invalid table " + quote(value) + ": it must be open or closed";
+Expected<Table> read_table(std::string_view value) {
+  if (value == "open") return Table::open;
+  if (value == "closed") return Table::closed;
+  return Error("invalid table " + quote(value) + ": it must be open or closed");
 }
 
-std::string read_effort(std::string_view value, std::int32_t& effort) {
-  std::uint64_t count = 0;
-  std::string why = read_count(value, kMostEffort, "effort", count);
-  if (why.empty()) effort = static_cast<std::int32_t>(count);
-  return why;
+Expected<std::int32_t> read_effort(std::string_view value) {
+  const Expected<std::uint64_t> count = count_from_argument(value, kMostEffort, "effort");
+  if (!count) return count.error();
+  return static_cast<std::int32_t>(*count);
 }
 
-std::string read_search_budget(std::string_view value, std::int64_t& budget) {
-  std::uint64_t count = 0;
-  std::string why = read_count(value, std::uint64_t{1} << 62, "search budget", count);
-  if (why.empty()) budget = static_cast<std::int64_t>(count);
-  return why;
+Expected<std::int64_t> read_search_budget(std::string_view value) {
+  const Expected<std::uint64_t> count =
+      count_from_argument(value, std::uint64_t{1} << 62, "search budget");
+  if (!count) return count.error();
+  return static_cast<std::int64_t>(*count);
 }
 
 std::string table_help() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "players/strategy.h"
 
 // Whether a person may take a seat as "human": card-game's players may, card-game-stats'
@@ -24,24 +25,24 @@ struct SeatChoice {
   friend bool operator==(const SeatChoice&, const SeatChoice&) = default;
 };
 
-// Reads the strategy or person called `name` into `seat`; returns "", or what is wrong,
-// naming `name` and every strategy it may be.
-std::string read_strategy(std::string_view name, Humans humans, SeatChoice& seat);
+// The strategy or person called `name`, or what is wrong, naming `name` and every strategy
+// it may be.
+Expected<SeatChoice> read_strategy(std::string_view name, Humans humans);
 
-// Reads the strategies named in `value`, separated by commas, onto the end of `named`;
-// returns "", or what is wrong with the first name that is none (no human here).
-std::string read_strategies(std::string_view value, std::vector<Strategy>& named);
+// The strategies named in `value`, separated by commas, or what is wrong with the first
+// name that is none (no human here).
+Expected<std::vector<Strategy>> read_strategies(std::string_view value);
 
-// Reads --table's value, "open" or "closed"; returns "", or what is wrong.
-std::string read_table(std::string_view value, Table& table);
+// --table's value, "open" or "closed", or what is wrong.
+Expected<Table> read_table(std::string_view value);
 
-// Reads --effort's value, the sampler's samples for each matching card, from 1 to
-// kMostEffort; returns "", or what is wrong.
+// --effort's value, the sampler's samples for each matching card, from 1 to kMostEffort,
+// or what is wrong.
 inline constexpr std::int32_t kMostEffort = 1000000;
-std::string read_effort(std::string_view value, std::int32_t& effort);
+Expected<std::int32_t> read_effort(std::string_view value);
 
-// Reads --search-budget's value, from 1 to 2^62; returns "", or what is wrong.
-std::string read_search_budget(std::string_view value, std::int64_t& budget);
+// --search-budget's value, from 1 to 2^62, or what is wrong.
+Expected<std::int64_t> read_search_budget(std::string_view value);
 
 // The help's text of --table, --effort and --search-budget, the same in both programs.
 std::string table_help();

@@ -1,4 +1,4 @@
-// The reference parse: the same rules as read_count, written over a whole string.
+// The reference parse: the same rules as scan_deck_count, written over a whole string.
 #include "fuzz/read_count_check.h"
 
 #include <algorithm>
@@ -54,12 +54,12 @@ std::string read_count_mismatch(std::string_view input) {
       buffer.empty() ? std::tmpfile() : fmemopen(buffer.data(), buffer.size(), "r"), &std::fclose);
   if (!in) return "cannot open the input as a stream";
 
-  const std::int64_t value = read_count(in.get());
+  const std::int64_t value = scan_deck_count(in.get());
   const long consumed = std::ftell(in.get());
   const Parse expected = reference_parse(input);
   if (value == expected.value && consumed == expected.consumed) return "";
   std::ostringstream message;
-  message << "read_count gave " << value << " after " << consumed << " characters; expected "
+  message << "scan_deck_count gave " << value << " after " << consumed << " characters; expected "
           << expected.value << " after " << expected.consumed;
   return message.str();
 }

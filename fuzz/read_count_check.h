@@ -5,6 +5,6 @@
 #include <string>
 #include <string_view>
 
-// Reads `input` with read_count and with the reference; returns what differs, or an
+// Reads `input` with scan_deck_count and with the reference; returns what differs, or an
 // empty string when both agree on the value and on how far they read.
 std::string read_count_mismatch(std::string_view input);

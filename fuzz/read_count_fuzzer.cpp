@@ -1,4 +1,4 @@
-// libFuzzer target: read_count must agree with the reference parse on any input.
+// libFuzzer target: scan_deck_count must agree with the reference parse on any input.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

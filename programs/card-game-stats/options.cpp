@@ -24,142 +24,147 @@ struct Reading {
   std::vector<std::string> operands;
 };
 
-// Each option's reading of its value: "", or what is wrong.
-using ReadOption = std::string (*)(std::string_view value, Reading& reading);
+// Each option's reading of its value: a success, or what is wrong.
+using ReadOption = Error (*)(std::string_view value, Reading& reading);
 
 std::string most_seed() {
   return std::to_string(UINT32_MAX);
 }
 
-std::string read_help(std::string_view, Reading& reading) {
+Error read_help(std::string_view, Reading& reading) {
   reading.command.action = StatsCommand::Action::help;
-  return "";
+  return Error::success();
 }
 
-std::string read_version(std::string_view, Reading& reading) {
+Error read_version(std::string_view, Reading& reading) {
   reading.command.action = StatsCommand::Action::version;
-  return "";
+  return Error::success();
 }
 
-std::string read_merge(std::string_view, Reading& reading) {
+Error read_merge(std::string_view, Reading& reading) {
   reading.command.action = StatsCommand::Action::merge;
-  return "";
+  return Error::success();
 }
 
-std::string read_decks(std::string_view value, Reading& reading) {
-  std::uint64_t decks = 0;
-  std::string why = read_count(value, kMaxDecks, "deck count", decks);
-  if (why.empty()) reading.command.decks = static_cast<std::int32_t>(decks);
-  return why;
+// Puts what `read` holds into `into`, as its type there, or gives its error.
+template <typename T, typename Into>
+Error take(const Expected<T>& read, Into& into) {
+  if (!read) return read.error();
+  into = static_cast<Into>(*read);
+  return Error::success();
+}
+
+Error read_decks(std::string_view value, Reading& reading) {
+  return take(count_from_argument(value, kMaxDecks, "deck count"), reading.command.decks);
 }
 
 // Says why a second choice of seeds is refused, or notes the first.
-std::string seeds_once(Reading& reading) {
-  if (reading.seeds_given) return "give either '--seeds' or '--games', once";
+Error seeds_once(Reading& reading) {
+  if (reading.seeds_given) return Error("give either '--seeds' or '--games', once");
   reading.seeds_given = true;
-  return "";
+  return Error::success();
 }
 
-std::string read_seeds(std::string_view value, Reading& reading) {
-  if (std::string why = seeds_once(reading); !why.empty()) return why;
+Error read_seeds(std::string_view value, Reading& reading) {
+  if (Error why = seeds_once(reading)) return why;
   const auto dash = value.find('-');
   const auto first = whole_number(value.substr(0, dash), UINT32_MAX);
   const auto last = dash == std::string_view::npos
                         ? std::nullopt
                         : whole_number(value.substr(dash + 1), UINT32_MAX);
   if (!first || !last || *first > *last) {
-    return "invalid seed range " + quote(value) + ": it must be FIRST-LAST, from 0 to " +
-           most_seed() + ", FIRST not above LAST";
+    return Error("invalid seed range " + quote(value) + ": it must be FIRST-LAST, from 0 to " +
+                 most_seed() + ", FIRST not above LAST");
   }
   reading.command.seeds =
       SeedRange{static_cast<std::uint32_t>(*first), static_cast<std::uint32_t>(*last)};
-  return "";
+  return Error::success();
 }
 
-std::string read_games(std::string_view value, Reading& reading) {
-  if (std::string why = seeds_once(reading); !why.empty()) return why;
-  std::uint64_t count = 0;
-  std::string why = read_count(value, UINT32_MAX, "number of games", count);
-  if (why.empty()) reading.command.seeds = SeedRange{1, static_cast<std::uint32_t>(count)};
-  return why;
+Error read_games(std::string_view value, Reading& reading) {
+  if (Error why = seeds_once(reading)) return why;
+  const Expected<std::uint64_t> count = count_from_argument(value, UINT32_MAX, "number of games");
+  if (!count) return count.error();
+  reading.command.seeds = SeedRange{1, static_cast<std::uint32_t>(*count)};
+  return Error::success();
 }
 
-std::string read_jobs(std::string_view value, Reading& reading) {
-  std::uint64_t jobs = 0;
-  std::string why = read_count(value, kMostJobs, "number of jobs", jobs);
-  if (why.empty()) reading.command.jobs = static_cast<unsigned>(jobs);
-  return why;
+Error read_jobs(std::string_view value, Reading& reading) {
+  return take(count_from_argument(value, kMostJobs, "number of jobs"), reading.command.jobs);
 }
 
-std::string read_csv(std::string_view value, Reading& reading) {
+Error read_csv(std::string_view value, Reading& reading) {
   reading.command.csv = value;
-  return "";
+  return Error::success();
 }
 
-std::string read_json(std::string_view value, Reading& reading) {
+Error read_json(std::string_view value, Reading& reading) {
   reading.command.json = value;
-  return "";
+  return Error::success();
 }
 
 template <std::size_t kPlayer>
-std::string read_player(std::string_view value, Reading& reading) {
-  std::vector<Strategy> named;
-  if (std::string why = read_strategies(value, named); !why.empty()) return why;
-  if (named.size() != 1) return "invalid strategy " + quote(value) + ": it must be one strategy";
-  reading.command.players[kPlayer] = named[0];
-  reading.players_given[kPlayer] = true;
-  return "";
-}
-
-std::string read_compare(std::string_view value, Reading& reading) {
-  std::vector<Strategy> named;
-  if (std::string why = read_strategies(value, named); !why.empty()) return why;
-  if (named.size() != 2) return "option '--compare' needs two strategies, A,B";
-  if (named[0] == named[1]) {
-    return "invalid comparison " + quote(value) + ": A and B must be two different strategies";
+Error read_player(std::string_view value, Reading& reading) {
+  const Expected<std::vector<Strategy>> named = read_strategies(value);
+  if (!named) return named.error();
+  if (named->size() != 1) {
+    return Error("invalid strategy " + quote(value) + ": it must be one strategy");
   }
-  reading.compared = named;
-  return "";
+  reading.command.players[kPlayer] = named->front();
+  reading.players_given[kPlayer] = true;
+  return Error::success();
 }
 
-std::string read_seat(std::string_view value, Reading& reading) {
+Error read_compare(std::string_view value, Reading& reading) {
+  const Expected<std::vector<Strategy>> named = read_strategies(value);
+  if (!named) return named.error();
+  if (named->size() != 2) return Error("option '--compare' needs two strategies, A,B");
+  if ((*named)[0] == (*named)[1]) {
+    return Error("invalid comparison " + quote(value) +
+                 ": A and B must be two different strategies");
+  }
+  reading.compared = *named;
+  return Error::success();
+}
+
+Error read_seat(std::string_view value, Reading& reading) {
   const auto seat = whole_number(value, 2);
-  if (!seat || *seat == 0) return "invalid seat " + quote(value) + ": it must be 1 or 2";
+  if (!seat || *seat == 0) return Error("invalid seat " + quote(value) + ": it must be 1 or 2");
   reading.command.seat = static_cast<int>(*seat);
   reading.seat_given = true;
-  return "";
+  return Error::success();
 }
 
-std::string read_tournament(std::string_view value, Reading& reading) {
-  std::vector<Strategy> named;
-  if (std::string why = read_strategies(value, named); !why.empty()) return why;
-  for (auto at = named.begin(); at != named.end(); ++at) {
-    if (named.size() < 2 || std::find(named.begin(), at, *at) != at) {
-      return "option '--tournament' needs two strategies or more, each once";
+Error read_tournament(std::string_view value, Reading& reading) {
+  const Expected<std::vector<Strategy>> named = read_strategies(value);
+  if (!named) return named.error();
+  for (auto at = named->begin(); at != named->end(); ++at) {
+    if (named->size() < 2 || std::find(named->begin(), at, *at) != at) {
+      return Error("option '--tournament' needs two strategies or more, each once");
     }
   }
-  reading.command.tournament = std::move(named);
-  return "";
+  reading.command.tournament = *named;
+  return Error::success();
 }
 
-std::string read_format(std::string_view value, Reading& reading) {
+Error read_format(std::string_view value, Reading& reading) {
   if (value != "text" && value != "tsv") {
-    return "invalid format " + quote(value) + ": it must be text or tsv";
+    return Error("invalid format " + quote(value) + ": it must be text or tsv");
   }
   reading.command.format = value == "tsv" ? StatsCommand::Format::tsv : StatsCommand::Format::text;
-  return "";
+  return Error::success();
 }
 
-std::string read_table_option(std::string_view value, Reading& reading) {
-  return read_table(value, reading.command.settings.table);
+Error read_table_option(std::string_view value, Reading& reading) {
+  return take(read_table(value), reading.command.settings.table);
 }
 
-std::string read_effort_option(std::string_view value, Reading& reading) {
-  return read_effort(value, reading.command.settings.effort);
+Error read_effort_option(std::string_view value, Reading& reading) {
+  return take(read_effort(value), reading.command.settings.effort);
 }
 
-std::string read_budget_option(std::string_view value, Reading& reading) {
-  return read_search_budget(value, reading.command.settings.search_budget);
+Error read_budget_option(std::string_view value, Reading& reading) {
+  return take(read_search_budget(value), reading.command.settings.search_budget);
 }
 
 struct StatsOption {
@@ -223,35 +228,37 @@ const StatsOption kOptions[] = {
     {{"version", nullptr, true, 0, nullptr, "print the version and exit"}, read_version},
 };
 
-// What is wrong with the options read together, or "".
-std::string check(Reading& reading) {
+// What is wrong with the options read together, or a success.
+Error check(Reading& reading) {
   StatsCommand& command = reading.command;
   if (!command.tournament.empty() &&
       (reading.players_given[0] || reading.players_given[1] || !reading.compared.empty())) {
-    return "give '--tournament' without '--player1', '--player2' or '--compare'";
+    return Error("give '--tournament' without '--player1', '--player2' or '--compare'");
   }
-  if (reading.seat_given && reading.compared.empty()) return "option '--seat' needs '--compare'";
+  if (reading.seat_given && reading.compared.empty()) {
+    return Error("option '--seat' needs '--compare'");
+  }
   if (!reading.compared.empty()) {
     const int seat = command.seat;
     if (reading.players_given[seat - 1]) {
-      return "give either '--player" + std::to_string(seat) + "' or '--compare', not both";
+      return Error::formatted("give either '--player%d' or '--compare', not both", seat);
     }
     command.players[seat - 1] = reading.compared[0];
     command.compare_with = reading.compared[1];
   }
   if (command.action == StatsCommand::Action::merge) {
-    if (reading.operands.empty()) return "option '--merge' needs files";
+    if (reading.operands.empty()) return Error("option '--merge' needs files");
     if (reading.run_options) {
-      return "'--merge' takes only '--json' and '--format' besides its files";
+      return Error("'--merge' takes only '--json' and '--format' besides its files");
     }
     command.merged = std::move(reading.operands);
   } else if (!reading.operands.empty()) {
-    return "unrecognised argument " + quote(reading.operands.front());
+    return Error("unrecognised argument " + quote(reading.operands.front()));
   }
   if (command.csv == "-" && command.json == "-") {
-    return "only one of '--csv' and '--json' can be standard output";
+    return Error("only one of '--csv' and '--json' can be standard output");
   }
-  return "";
+  return Error::success();
 }
 
 }  // namespace
@@ -264,18 +271,17 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
   };
   const auto on_operand = [&reading](std::string_view operand) {
     reading.operands.emplace_back(operand);
-    return std::string();
+    return Error::success();
   };
-  std::string error = read_options(argc, argv, long_options(kOptions), on_option, on_operand);
+  Error error = read_options(argc, argv, long_options(kOptions), on_option, on_operand);
   const StatsCommand::Action action = reading.command.action;
-  if (error.empty() && action != StatsCommand::Action::help &&
-      action != StatsCommand::Action::version) {
+  if (!error && action != StatsCommand::Action::help && action != StatsCommand::Action::version) {
     error = check(reading);
   }
-  if (error.empty()) return std::move(reading.command);
+  if (!error) return std::move(reading.command);
   StatsCommand refused;
   refused.action = StatsCommand::Action::usage_error;
-  refused.error = std::move(error);
+  refused.error = error;
   return refused;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "players/strategy.h"
 #include "stats/tally.h"
 
@@ -27,7 +28,7 @@ struct StatsCommand {
   std::string csv;                                        // empty: none; "-": standard output
   std::string json;                                       // likewise
   std::vector<std::string> merged;                        // the summaries to merge, for merge
-  std::string error;  // what is wrong, naming the argument, for usage_error
+  Error error = Error::success();  // what is wrong, naming the argument, for usage_error
 };
 
 // Reads argv[1] to argv[argc - 1] as getopt_long does; a command line that cannot be run

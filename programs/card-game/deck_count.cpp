@@ -14,7 +14,7 @@ bool is_digit(int c) {
 
 }  // namespace
 
-std::int64_t read_count(std::FILE* in) {
+std::int64_t scan_deck_count(std::FILE* in) {
   int c = std::fgetc(in);
   while (is_space(c)) c = std::fgetc(in);
   const bool negative = c == '-';

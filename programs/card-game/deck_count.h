@@ -12,4 +12,4 @@ inline constexpr std::int64_t kCountSaturation = std::int64_t{1} << 31;
 // reads no further than the number needs, and never waits for more once the result is
 // known. Gives 0 when there is no number; a magnitude beyond kCountSaturation reads as
 // kCountSaturation with its sign.
-std::int64_t read_count(std::FILE* in);
+std::int64_t scan_deck_count(std::FILE* in);

@@ -38,7 +38,7 @@ TEST(ReadCount, ReadsLikeScanfAndStopsAtTheFirstOtherCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     const auto in = input_of(c.input);
-    EXPECT_EQ(read_count(in.get()), c.value);
+    EXPECT_EQ(scan_deck_count(in.get()), c.value);
     EXPECT_EQ(std::fgetc(in.get()), c.next);
   }
 }

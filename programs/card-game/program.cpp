@@ -86,7 +86,7 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
   for (int asked = 1;; ++asked) {
     std::fputs(kPrompt, out);
     if (std::fflush(out) != 0 || std::ferror(out)) return fail_with(err, cannot_write());
-    decks = read_count(in);
+    decks = scan_deck_count(in);
     if (std::ferror(in)) {
       return fail_with(err,
                        std::string("cannot read the number of decks: ") + std::strerror(errno));
@@ -131,46 +131,54 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
   }
 }
 
-// Each option's reading of its value into the command: "", or what is wrong.
-using ReadOption = std::string (*)(std::string_view value, GameCommand& command);
+// Each option's reading of its value into the command: a success, or what is wrong.
+using ReadOption = Error (*)(std::string_view value, GameCommand& command);
 
-std::string read_help(std::string_view, GameCommand& command) {
+Error read_help(std::string_view, GameCommand& command) {
   command.action = GameCommand::Action::help;
-  return "";
+  return Error::success();
 }
 
-std::string read_version(std::string_view, GameCommand& command) {
+Error read_version(std::string_view, GameCommand& command) {
   command.action = GameCommand::Action::version;
-  return "";
+  return Error::success();
 }
 
-std::string read_seed(std::string_view value, GameCommand& command) {
+Error read_seed(std::string_view value, GameCommand& command) {
   const auto seed = whole_number(value, kMostSeed);
   if (!seed) {
-    return "invalid seed " + quote(value) + ": it must be a whole number from 0 to " +
-           std::to_string(kMostSeed);
+    return Error("invalid seed " + quote(value) + ": it must be a whole number from 0 to " +
+                 std::to_string(kMostSeed));
   }
   command.seed = static_cast<std::uint32_t>(*seed);
   command.seed_given = true;
-  return "";
+  return Error::success();
+}
+
+// Puts what `read` holds into `into`, or gives its error.
+template <typename T, typename Into>
+Error take(const Expected<T>& read, Into& into) {
+  if (!read) return read.error();
+  into = *read;
+  return Error::success();
 }
 
 template <std::size_t kPlayer>
-std::string read_player(std::string_view value, GameCommand& command) {
-  return read_strategy(value, Humans::allowed, command.players[kPlayer]);
+Error read_player(std::string_view value, GameCommand& command) {
+  return take(read_strategy(value, Humans::allowed), command.players[kPlayer]);
 }
 
-std::string read_table_option(std::string_view value, GameCommand& command) {
+Error read_table_option(std::string_view value, GameCommand& command) {
   command.table_given = true;
-  return read_table(value, command.settings.table);
+  return take(read_table(value), command.settings.table);
 }
 
-std::string read_effort_option(std::string_view value, GameCommand& command) {
-  return read_effort(value, command.settings.effort);
+Error read_effort_option(std::string_view value, GameCommand& command) {
+  return take(read_effort(value), command.settings.effort);
 }
 
-std::string read_budget_option(std::string_view value, GameCommand& command) {
-  return read_search_budget(value, command.settings.search_budget);
+Error read_budget_option(std::string_view value, GameCommand& command) {
+  return take(read_search_budget(value), command.settings.search_budget);
 }
 
 struct GameOption {
@@ -210,13 +218,13 @@ std::string usage() {
 
 GameCommand parse_game_command(int argc, const char* const* argv) {
   GameCommand command;
-  const std::string error = read_options(
+  const Error error = read_options(
       argc, argv, long_options(kOptions),
       [&command](std::size_t option, std::string_view value) {
         return kOptions[option].read(value, command);
       },
-      [](std::string_view operand) { return "unrecognised argument " + quote(operand); });
-  if (!error.empty()) {
+      [](std::string_view operand) { return Error("unrecognised argument " + quote(operand)); });
+  if (error) {
     command.action = GameCommand::Action::usage_error;
     command.error = error;
   }
@@ -254,7 +262,7 @@ int card_game_main(int argc, const char* const* argv, std::FILE* in, std::FILE* 
   const bool person = command.players[0].person || command.players[1].person;
   if (person && !command.seed_given) {
     const Expected<std::uint32_t> drawn = system_random_seed();
-    if (!drawn) return fail_with(err, std::string(drawn.error().message()));
+    if (!drawn) return fail(err, kProgram, drawn.error());
     seed = *drawn;
   }
   return game_main(in, out, err, seed, command.players, command);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/error.h"
 #include "cli/strategy_option.h"
 #include "game/game.h"
 
@@ -19,12 +20,12 @@ using Players = std::array<SeatChoice, 2>;
 struct GameCommand {
   enum class Action { play, help, version, usage_error };
   Action action = Action::play;
-  std::uint32_t seed = kSeed;  // the generator's seed, for play
-  bool seed_given = false;     // --seed was given; else a person's deal is drawn at random
-  Players players{};           // how Player 1 and Player 2 choose, or a person
-  PlayerSettings settings{};   // --table, --effort and --search-budget
-  bool table_given = false;    // --table was given; else a person plays at a closed table
-  std::string error;           // what is wrong, naming the argument, for usage_error
+  std::uint32_t seed = kSeed;      // the generator's seed, for play
+  bool seed_given = false;         // --seed was given; else a person's deal is drawn at random
+  Players players{};               // how Player 1 and Player 2 choose; or a person
+  PlayerSettings settings{};       // --table, --effort and --search-budget
+  bool table_given = false;        // --table was given; else a person plays at a closed table
+  Error error = Error::success();  // what is wrong, naming the argument, for usage_error
 };
 
 // Reads card-game's arguments, argv[1] to argv[argc - 1]: `--seed N` or `--seed=N`,
