@@ -25,7 +25,7 @@ inline std::uint32_t random_state() {
 // Advances the generator state `state` and returns a value from 0 to kRandomMax: bits 16 to
 // 30 of the new state. The multiplier and increment are those of a classic C library's
 // rand(). A copy of the game that keeps a state of its own steps it here.
-inline std::int32_t random_step(std::uint32_t& state) {
+constexpr std::int32_t random_step(std::uint32_t& state) {
   state = state * 214013u + 2531011u;
   return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
 }

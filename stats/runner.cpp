@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/rule_games.h"
 #include "game/game.h"
 #include "players/strategy.h"
 
@@ -50,6 +51,13 @@ class JobGame {
   PlayerSettings settings_;
   std::map<Strategy, std::unique_ptr<Player>> made_[2];
 };
+
+// The pick of the rule engine that plays as `strategy` does, when there is one.
+std::optional<RulePick> rule_pick(Strategy strategy) {
+  if (strategy == Strategy::first) return RulePick::first;
+  if (strategy == Strategy::last) return RulePick::last;
+  return std::nullopt;
+}
 
 constexpr std::uint64_t kMostChunkGames = 4096;
 constexpr std::uint64_t kChunksPerJob = 8;  // at least, where there are games enough
@@ -213,31 +221,66 @@ class Run {
     return true;
   }
 
+  // Whether the rule engine plays the games of the players on these strategies.
+  bool on_rule_engine(Strategy player1, Strategy player2) const {
+    return plan_.rule_engine && plan_.decks == kRuleGamesDecks && rule_pick(player1) &&
+           rule_pick(player2);
+  }
+
+  // The games of the chunk's seeds, `first` on, with the players on these strategies, played
+  // by the rule engine into `outcomes`.
+  static void play_on_rule_engine(std::uint64_t first, std::size_t count, Strategy player1,
+                                  Strategy player2, std::vector<GameOutcome>& outcomes) {
+    outcomes.resize(count);
+    rule_games_play(*rule_pick(player1), *rule_pick(player2), static_cast<std::uint32_t>(first),
+                    count, outcomes.data());
+  }
+
   // Plays the games of one chunk; false when memory ran out.
   bool play_chunk(std::uint64_t chunk, JobGame& game, Tally& tally, Tournament& tournament) {
     const std::uint64_t first = plan_.seeds.first + chunk * chunk_games_;
     const std::uint64_t last = std::min<std::uint64_t>(first + chunk_games_ - 1, plan_.seeds.last);
+    const auto count = static_cast<std::size_t>(last - first + 1);
     std::vector<GameOutcome> rows;  // games_a_deal_ for each deal
-    if (csv_) rows.reserve(static_cast<std::size_t>(last - first + 1) * games_a_deal_);
+    if (csv_) rows.reserve(count * games_a_deal_);
     std::vector<GameOutcome> pairings;
     const int seat = plan_.compare_seat;
+    // The games of the players, and of the comparison's other strategy, that the rule
+    // engine played before the loop.
+    Strategy others[2] = {plan_.players[0], plan_.players[1]};
+    if (plan_.compare_with) others[seat - 1] = *plan_.compare_with;
+    std::vector<GameOutcome> fast;
+    std::vector<GameOutcome> fast_others;
+    if (plan_.tournament.empty() && on_rule_engine(plan_.players[0], plan_.players[1])) {
+      play_on_rule_engine(first, count, plan_.players[0], plan_.players[1], fast);
+    }
+    if (plan_.compare_with && on_rule_engine(others[0], others[1])) {
+      play_on_rule_engine(first, count, others[0], others[1], fast_others);
+    }
     for (std::uint64_t seed = first; seed <= last; ++seed) {
       const auto seed32 = static_cast<std::uint32_t>(seed);
+      const auto at = static_cast<std::size_t>(seed - first);
       if (!plan_.tournament.empty()) {
         if (!play_pairings(seed32, game, tournament, pairings)) return false;
         if (csv_) rows.insert(rows.end(), pairings.begin(), pairings.end());
         continue;
       }
       GameOutcome outcome{};
-      if (!play(seed32, plan_.players[0], plan_.players[1], game, outcome)) return false;
+      if (!fast.empty()) {
+        outcome = fast[at];
+      } else if (!play(seed32, plan_.players[0], plan_.players[1], game, outcome)) {
+        return false;
+      }
       tally_add(seed32, outcome, tally);
       if (csv_) rows.push_back(outcome);
       if (plan_.compare_with) {
         // The same deal again, the compared seat's player on the other strategy.
         GameOutcome other{};
-        Strategy players[2] = {plan_.players[0], plan_.players[1]};
-        players[seat - 1] = *plan_.compare_with;
-        if (!play(seed32, players[0], players[1], game, other)) return false;
+        if (!fast_others.empty()) {
+          other = fast_others[at];
+        } else if (!play(seed32, others[0], others[1], game, other)) {
+          return false;
+        }
         comparison_add(outcome.winner == seat, other.winner == seat, *tally.compare);
         tally.search_cutoffs += static_cast<std::uint64_t>(other.search_cutoffs);
         if (csv_) rows.push_back(other);

@@ -25,6 +25,9 @@ struct RunPlan {
   // the players above are left aside.
   std::vector<Strategy> tournament = {};
   PlayerSettings settings{};  // the table, the sampler's effort and the search's budget
+  // Plays the games that the rule engine serves on it; without, every game on the plain
+  // rules, which give the same games.
+  bool rule_engine = true;
 };
 
 // The games the plan plays of each deal: one, two for a comparison, and one for each

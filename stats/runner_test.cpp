@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "stats/tally_json.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -85,6 +86,60 @@ TEST(Runner, PlaysTheSameGamesOfEveryStrategyOnAnyNumberOfJobs) {
         ASSERT_TRUE(ruled);
         EXPECT_GT(tallies[0]->wins[1], ruled->wins[1] + 40) << "it beats the rule";
       }
+    }
+  }
+}
+
+// The rows and the summary's JSON of a run.
+struct RunText {
+  std::string rows;
+  std::string json;
+};
+RunText run_text(const RunPlan& plan) {
+  std::FILE* csv = std::tmpfile();
+  EXPECT_NE(csv, nullptr);
+  const RunReport run = run_plan(plan, csv, [](std::uint64_t) {});
+  std::rewind(csv);
+  RunText text;
+  for (int c; (c = std::fgetc(csv)) != EOF;) text.rows += static_cast<char>(c);
+  std::fclose(csv);
+  EXPECT_TRUE(run.tally) << run.error;
+  if (run.tally) text.json = tally_json(*run.tally, true);
+  return text;
+}
+
+TEST(Runner, PlaysTheSameGamesOnTheRuleEngineAsOnThePlainRules) {
+  // Chunks of one game, of a few and of many; the picks the engine serves, alone and
+  // compared; a deck count that it leaves to the plain rules.
+  struct Case {
+    std::int32_t decks;
+    SeedRange seeds;
+    Strategy players[2];
+    std::optional<Strategy> compare_with;
+    int seat;
+  } cases[] = {
+      {1, {1, 9000}, {Strategy::first, Strategy::first}, std::nullopt, 1},
+      {1, {4294967000u, 4294967295u}, {Strategy::last, Strategy::first}, std::nullopt, 1},
+      {1, {5, 7}, {Strategy::first, Strategy::last}, std::nullopt, 1},
+      {1, {1, 2000}, {Strategy::first, Strategy::first}, Strategy::last, 2},
+      {1, {1, 2000}, {Strategy::last, Strategy::first}, Strategy::steer, 1},
+      {2, {1, 300}, {Strategy::first, Strategy::first}, std::nullopt, 1},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned jobs : {1u, 3u, 8u}) {
+      SCOPED_TRACE(testing::Message()
+                   << c.decks << " decks, seeds " << c.seeds.first << " to " << c.seeds.last << ", "
+                   << strategy_name(c.players[0]) << " against " << strategy_name(c.players[1])
+                   << (c.compare_with ? " compared" : "") << ", " << jobs << " jobs");
+      RunPlan plan{c.decks, c.seeds, jobs, {c.players[0], c.players[1]}, c.compare_with, c.seat};
+      const RunText fast = run_text(plan);
+      plan.rule_engine = false;
+      const RunText plain = run_text(plan);
+      EXPECT_EQ(fast.rows, plain.rows);
+      EXPECT_EQ(fast.json, plain.json);
+      EXPECT_EQ(static_cast<std::uint64_t>(std::count(fast.rows.begin(), fast.rows.end(), '\n')),
+                c.seeds.size() + 1)
+          << "a header and a row for every deal";
     }
   }
 }
