@@ -1,8 +1,8 @@
 // The dialogue with a person who plays.
 #include "programs/card-game/human.h"
 
-
 #include <cerrno>
+#include <cinttypes>
 #include <cstring>
 #include <iterator>
 #include <string_view>
@@ -43,6 +43,18 @@ Read read_line(std::FILE* in, std::string& line) {
   return c == EOF && bytes == 0 ? Read::ended : Read::line;
 }
 
+// The white space of the "C" locale, whatever locale is in force.
+bool is_blank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// `text` without the blanks at either end.
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
 
 void skip_rest_of_line(std::FILE* in) {
@@ -53,91 +65,16 @@ void skip_rest_of_line(std::FILE* in) {
 
 namespace {
 
-void print_hand(const CardPile* hand, std::FILE* out) {
+void print_cards(const CardPile* pile, std::FILE* out) {
   const char* separator = "";
-  for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
+  for (const CardNode* node = node_next(pile->head); node; node = node_next(node)) {
     std::fputs(separator, out);
     card_print(node_card(node), out);
     separator = ", ";
   }
 }
 
-// Numbers the matching cards of the hand and asks which to play, until the answer is one
-// of them: returns its number, or 0 with the reason in `stopped` when `in` ends or fails.
-std::int32_t ask_for_card(std::FILE* in, std::FILE* out, const CardPile* hand, Card top,
-                          std::int32_t matching, std::string& stopped) {
-  std::fputs("\nYou can play:", out);
-  std::int32_t number = 0;
-  for (const Card card : pile_matches(hand, top)) {
-    std::fprintf(out, " %d) ", ++number);
-    card_print(card, out);
-  }
-  std::fputs("\n", out);
-  for (;;) {
-    std::fprintf(out, "Which card do you play? [1-%d, Enter for 1] ", matching);
-    std::fflush(out);
-    errno = 0;
-    std::string answer;
-    const Read read = read_line(in, answer);
-    // A person's Enter ends the line on a terminal; piped answers leave it to us.
-    if (!is_terminal(fileno(in))) std::fputs("\n", out);
-    if (read == Read::ended || read == Read::endless) {
-      stopped = read == Read::endless
-                    ? "no answer: a line of more than " + std::to_string(kLongestLine) + " bytes"
-                : std::ferror(in) ? std::string("cannot read the answer: ") + std::strerror(errno)
-                                  : "no answer: the input ended";
-      return 0;
-    }
-    if (read == Read::too_long) {
-      std::fprintf(out,
-                   "That answer is longer than %zu characters: answer a number from 1 to %d.\n",
-                   kLongestAnswer, matching);
-      continue;
-    }
-    if (answer.empty()) return 1;
-    if (const auto chosen = whole_number(answer, static_cast<std::uint64_t>(matching));
-        chosen && *chosen >= 1) {
-      return static_cast<std::int32_t>(*chosen);
-    }
-    std::fprintf(out, "%s is not one of the cards: answer a number from 1 to %d.\n",
-                 Quoted(answer).c_str(), matching);
-  }
-}
-
 }  // namespace
-
-Chooser human_chooser(std::FILE* in, std::FILE* out, const Game& game, std::string& stopped) {
-  return [in, out, &game, &stopped](int player, const CardPile* hand, Card top,
-                                    std::int32_t matching) -> std::int32_t {
-    // The deal leaves its "Top card is" line open for the first turn's text.
-    std::fputs(game.turns == 0 ? "\n\n" : "\n", out);
-    std::fprintf(out, "Player %d, the top card is ", player);
-    card_print(top, out);
-    std::fputs(". Your hand: ", out);
-    print_hand(hand, out);
-    return ask_for_card(in, out, hand, top, matching, stopped);
-  };
-}
-
-Chooser closed_table_chooser(std::FILE* in, std::FILE* out, const Game& game,
-                             std::string& stopped) {
-  return [in, out, &game, &stopped](int player, const CardPile* hand, Card top,
-                                    std::int32_t matching) -> std::int32_t {
-    if (matching == 1) {
-      std::fputs("Your only match: ", out);
-      for (const Card card : pile_matches(hand, top)) card_print(card, out);
-      std::fputs("\n", out);
-      return 1;
-    }
-    std::fputs("\nThe top card is ", out);
-    card_print(top, out);
-    std::fprintf(out,
-                 ". The stock holds %d; Player %d holds %d.\nYour hand: ", pile_count(game.stock),
-                 3 - player, pile_count(game_hand(3 - player, game)));
-    print_hand(hand, out);
-    return ask_for_card(in, out, hand, top, matching, stopped);
-  };
-}
 
 std::int32_t Person::choose(const SeatView& seat) {
   const auto matches =
@@ -145,39 +82,146 @@ std::int32_t Person::choose(const SeatView& seat) {
   return chooser_ ? chooser_(seat.seat(), seat.hand(), seat.top(), matches) : 0;
 }
 
-GameStatus play_at_closed_table(int person, Game& game, std::FILE* out) {
-  std::fputs("\nTop card is ", out);
-  card_print(game.top, out);
-  std::fputs("\nYour hand: ", out);
-  print_hand(game_hand(person, game), out);
-  std::fputs("\n", out);
-  const GameStatus status =
-      game_play_told(game, [out, person](const TurnDone& turn, const Game& now) {
-        const CardPile* hand = game_hand(turn.player, now);
-        if (turn.player == person) {
-          std::fputs(turn.played ? "You play " : "You take ", out);
-          card_print(turn.card, out);
-          if (!turn.played) {
-            std::fputs("\nYour hand: ", out);
-            print_hand(hand, out);
-          }
-        } else if (turn.played) {
-          std::fprintf(out, "Player %d plays ", turn.player);
-          card_print(turn.card, out);
-        } else {
-          std::fprintf(out, "Player %d takes a card and holds %d", turn.player, pile_count(hand));
-        }
-        std::fputs("\n", out);
-        if (turn.reshuffled) std::fputs("The played cards are shuffled back into the stock\n", out);
-      });
-  if (status != GameStatus::over) return status;
-  const int winner = game_winner(game);
-  if (winner == person) {
-    std::fputs("\nYou won\n\n", out);
-  } else if (winner != 0) {
-    std::fprintf(out, "\nPlayer %d won\n\n", winner);
-  } else {
-    std::fputs("\nThe game is a draw\n\n", out);
+PersonTable::PersonTable(std::FILE* in, std::FILE* out, std::array<bool, 2> people, Table table)
+    : in_(in), out_(out), people_(people), two_(people[0] && people[1]), table_(table) {}
+
+std::string PersonTable::you(int player) const {
+  return two_ ? "Player " + std::to_string(player) + ", you" : "You";
+}
+
+std::string PersonTable::your(int player) const {
+  return two_ ? "Player " + std::to_string(player) + ", your" : "Your";
+}
+
+void PersonTable::print_hand_line(int player, const CardPile* hand) {
+  std::fprintf(out_, "%s hand: ", your(player).c_str());
+  print_cards(hand, out_);
+  std::fputs("\n", out_);
+  hand_shown_ = player;
+}
+
+Chooser PersonTable::chooser() {
+  return [this](int player, const CardPile* hand, Card top, std::int32_t matching) {
+    only_match_ = matching == 1;
+    return only_match_ ? 1 : ask(player, hand, top, matching);
+  };
+}
+
+std::int32_t PersonTable::ask(int player, const CardPile* hand, Card top, std::int32_t matching) {
+  const std::string seat = two_ ? "Player " + std::to_string(player) + ", " : "";
+  std::fprintf(out_, "\n%s%s top card is ", seat.c_str(), two_ ? "the" : "The");
+  card_print(top, out_);
+  std::fprintf(out_, ". The stock holds %" PRId64 "; Player %d holds %" PRId64 ".\n", stock_,
+               3 - player, hand_count(3 - player));
+  if (hand_shown_ != player) print_hand_line(player, hand);
+  hand_shown_ = 0;
+  std::fprintf(out_, "%s can play:", you(player).c_str());
+  std::int32_t number = 0;
+  for (const Card card : pile_matches(hand, top)) {
+    std::fprintf(out_, " %d) ", ++number);
+    card_print(card, out_);
   }
+  std::fputs("\n", out_);
+  for (;;) {
+    std::fprintf(out_, "%s%s card do you play? [1-%d, Enter for 1] ", seat.c_str(),
+                 two_ ? "which" : "Which", matching);
+    std::fflush(out_);
+    errno = 0;
+    std::string line;
+    const Read read = read_line(in_, line);
+    // A person's Enter ends the line on a terminal; piped answers leave it to us.
+    if (!is_terminal(fileno(in_))) std::fputs("\n", out_);
+    if (read == Read::ended || read == Read::endless) {
+      stopped_ = read == Read::endless
+                     ? "no answer: a line of more than " + std::to_string(kLongestLine) + " bytes"
+                 : std::ferror(in_) ? std::string("cannot read the answer: ") + std::strerror(errno)
+                                    : "no answer: the input ended";
+      return 0;
+    }
+    if (read == Read::too_long) {
+      std::fprintf(out_,
+                   "%s%s answer is longer than %zu characters: answer a number from 1 to %d.\n",
+                   seat.c_str(), two_ ? "that" : "That", kLongestAnswer, matching);
+      continue;
+    }
+    const std::string_view answer = trimmed(line);
+    if (answer.empty()) return 1;
+    if (const auto chosen = whole_number(answer, static_cast<std::uint64_t>(matching));
+        chosen && *chosen >= 1) {
+      return static_cast<std::int32_t>(*chosen);
+    }
+    std::fprintf(out_, "%s%s is not one of the cards: answer a number from 1 to %d.\n",
+                 seat.c_str(), Quoted(answer).c_str(), matching);
+  }
+}
+
+void PersonTable::tell_deal(std::int32_t decks, const Game& game) {
+  // The deal takes 2 * kHandSize cards from the stock, and one for the top card.
+  stock_ = std::int64_t{decks} * kCardsPerDeck - 2 * kHandSize - 1;
+  played_ = 1;
+  hands_ = {kHandSize, kHandSize};
+  std::fputs("\nTop card is ", out_);
+  card_print(game.top, out_);
+  std::fputs("\n", out_);
+  hand_shown_ = 0;
+  for (const int player : {1, 2}) {
+    if (person_at(player)) print_hand_line(player, game_hand(player, game));
+  }
+}
+
+void PersonTable::tell_turn(const TurnDone& turn, const Game& game) {
+  const int player = turn.player;
+  std::int64_t& hand = hands_[player == 1 ? 0 : 1];
+  hand_shown_ = 0;
+  if (turn.played) {
+    --hand;
+    ++played_;
+  } else {
+    ++hand;
+    --stock_;
+  }
+  if (person_at(player)) {
+    std::fprintf(out_, "%s %s ", you(player).c_str(), turn.played ? "play" : "take");
+    card_print(turn.card, out_);
+    std::fputs(turn.played && only_match_ ? ", your only match\n" : "\n", out_);
+    if (!turn.played) print_hand_line(player, game_hand(player, game));
+  } else if (turn.played) {
+    std::fprintf(out_, "Player %d plays ", player);
+    card_print(turn.card, out_);
+    std::fputs("\n", out_);
+  } else {
+    std::fprintf(out_, "Player %d takes a card and holds %" PRId64, player, hand);
+    if (table_ == Table::open) {
+      std::fputs(": ", out_);
+      print_cards(game_hand(player, game), out_);
+    }
+    std::fputs("\n", out_);
+  }
+  only_match_ = false;
+  if (turn.reshuffled) {
+    // Every played card but the top goes back into the stock.
+    stock_ += played_ - 1;
+    played_ = 1;
+    std::fputs("The played cards are shuffled back into the stock\n", out_);
+    hand_shown_ = 0;
+  }
+}
+
+void PersonTable::tell_result(const Game& game) {
+  const int winner = game_winner(game);
+  if (winner == 0) {
+    std::fputs("\nThe game is a draw\n\n", out_);
+  } else if (person_at(winner)) {
+    std::fprintf(out_, "\n%s won\n\n", you(winner).c_str());
+  } else {
+    std::fprintf(out_, "\nPlayer %d won\n\n", winner);
+  }
+}
+
+GameStatus play_with_people(std::int32_t decks, Game& game, PersonTable& table) {
+  table.tell_deal(decks, game);
+  const GameStatus status = game_play_told(
+      game, [&table](const TurnDone& turn, const Game& now) { table.tell_turn(turn, now); });
+  if (status == GameStatus::over) table.tell_result(game);
   return status;
 }

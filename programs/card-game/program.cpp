@@ -61,24 +61,18 @@ int refuse_count(std::int64_t decks, std::FILE* out, std::FILE* err) {
 int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const Players& players,
         const GameCommand& command, Game& game) {
   constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
-  std::string stopped;  // why a human's game ended early
   const bool human = players[0].person || players[1].person;
   // A person plays at a closed table unless told otherwise.
   const bool closed = command.table_given ? command.settings.table == Table::closed : human;
+  PersonTable table(in, out, {players[0].person, players[1].person},
+                    closed ? Table::closed : Table::open);
   std::unique_ptr<Player> seated[2];
-  int person = 0;  // the person's seat, or none
   for (const int player : {1, 2}) {
     const SeatChoice& choice = players[static_cast<std::size_t>(player - 1)];
     Seat& seat = game.seats[player - 1];
     seat.table = closed ? Table::closed : Table::open;
-    if (choice.person) {
-      person = player;
-      seated[player - 1] =
-          std::make_unique<Person>(closed ? closed_table_chooser(in, out, game, stopped)
-                                          : human_chooser(in, out, game, stopped));
-    } else {
-      seated[player - 1] = make_player(choice.strategy, command.settings);
-    }
+    seated[player - 1] = choice.person ? std::make_unique<Person>(table.chooser())
+                                       : make_player(choice.strategy, command.settings);
     seat.player = seated[player - 1].get();
   }
   if (game_create(game) != 0) return fail_with(err, kOutOfMemory);
@@ -98,13 +92,10 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
     skip_rest_of_line(in);
   }
   if (human) skip_rest_of_line(in);
-  GameStatus status = GameStatus::over;
-  if (closed && human) {
-    status = game_deal(static_cast<std::int32_t>(decks), game, nullptr);
-    if (status == GameStatus::playing) status = play_at_closed_table(person, game, out);
-  } else {
-    status = game_deal(static_cast<std::int32_t>(decks), game, out);
-    if (status == GameStatus::playing) status = game_play(game, out);
+  GameStatus status = game_deal(static_cast<std::int32_t>(decks), game, human ? nullptr : out);
+  if (status == GameStatus::playing) {
+    status = human ? play_with_people(static_cast<std::int32_t>(decks), game, table)
+                   : game_play(game, out);
   }
   if (status == GameStatus::over) {
     std::int64_t cutoffs = 0;
@@ -125,7 +116,7 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
     case GameStatus::over:
       return EXIT_SUCCESS;
     case GameStatus::stopped:
-      return fail_with(err, stopped);
+      return fail_with(err, table.stopped());
     default:
       return fail_with(err, kOutOfMemory);
   }
