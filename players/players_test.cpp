@@ -296,6 +296,98 @@ TEST(Sampler, ChoosesFromWhatItSeesOnly) {
   }
 }
 
+// The sampler's choice for Player 1, at its default effort and from one seat's generator,
+// in a position of one deck laid out by hand: the stock is the rest of the deck, and the
+// other hand has been listed (at an open table) or never.
+std::int32_t choice_in(const CardList& played, const CardList& hand1, const CardList& hand2,
+                       Table table_kind) {
+  const std::vector<std::string> rest = rest_of_deck({played, hand1, hand2});
+  LaidOut table(views_of(rest), played, hand1, hand2);
+  table.game.turns = 20;
+  table.game.turn_limit = 10000;
+  Sampler sampler(kDefaultEffort);
+  table.game.seats[0] = Seat{&sampler, table_kind, SeatRandom(5, 1)};
+  table.game.listed[1] = table_kind == Table::open;
+  SamplerMemory& seen = sampler.memory();
+  seen.started = true;
+  seen.other_cards = static_cast<std::int32_t>(hand2.size());
+  seen.excluded.assign(hand2.size(), 0);
+  return sampler.choose(SeatView(table.game, 1));
+}
+
+// What the sampler plays in positions where its scoring decides: short games that its
+// play-outs finish, where only a win counts; long ones that they cut off, scored by the
+// hands' counts; and ones of its own later choices, played by its quick rule.
+TEST(Sampler, PlaysTheMatchItsScoresPick) {
+  struct Case {
+    const char* name;
+    CardList played, hand1, hand2;
+    std::int32_t open, closed;  // the match it plays at each table, from 1 in hand order
+  } cases[] = {
+      {"two cards left: playing the one the other hand cannot follow wins",
+       {"Heart-Two", "Club-Nine"},
+       {"Heart-Five", "Club-Two"},
+       {"Heart-Nine", "Diamond-Five", "Spade-King"},
+       2,
+       2},
+      {"three cards against two",
+       {"Heart-Two", "Club-Nine"},
+       {"Heart-Five", "Club-Two", "Spade-Nine"},
+       {"Heart-Nine", "Club-Five"},
+       1,
+       2},
+      {"long hands, which no play-out finishes",
+       {"Heart-Two", "Club-Nine"},
+       {"Heart-Five", "Club-Two", "Spade-Two", "Heart-Queen", "Diamond-Seven", "Spade-Four",
+        "Club-Jack", "Diamond-Ace", "Spade-Eight", "Heart-Six"},
+       {"Heart-Nine", "Club-Five", "Spade-King", "Diamond-Three", "Club-Three", "Spade-Six",
+        "Diamond-Ten", "Heart-Jack", "Club-Queen", "Diamond-Six", "Spade-Ace", "Club-Seven"},
+       3,
+       4},
+      {"a middle game, where its later choices count",
+       {"Heart-Two", "Club-Nine"},
+       {"Heart-Five", "Club-Two", "Spade-Two", "Heart-Queen", "Diamond-Seven", "Spade-Four"},
+       {"Heart-Nine", "Club-Five", "Spade-King", "Diamond-Three", "Club-Three", "Spade-Six"},
+       2,
+       1},
+      {"a middle game led by the other hand",
+       {"Diamond-Nine", "Club-Nine"},
+       {"Diamond-Five", "Club-Two", "Spade-Nine", "Heart-Queen", "Diamond-Seven", "Heart-Nine",
+        "Spade-Four", "Club-Ten"},
+       {"Heart-Two", "Club-Five", "Spade-King", "Diamond-Three"},
+       3,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(choice_in(c.played, c.hand1, c.hand2, Table::open), c.open);
+    EXPECT_EQ(choice_in(c.played, c.hand1, c.hand2, Table::closed), c.closed);
+  }
+}
+
+// The sampler's wins as Player 1 against the rule over seeds 1 to 2,000 of one deck at its
+// default effort, at each table: what its scoring and its quick rule come to over many
+// choices.
+TEST(Sampler, WinsItsShareOfTwoThousandDeals) {
+  struct Case {
+    Table table;
+    int wins;
+  } cases[] = {{Table::open, 1596}, {Table::closed, 1198}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table == Table::open ? "open" : "closed");
+    OwnedGame played;
+    Sampler sampler(kDefaultEffort);
+    played.game.seats[0] = Seat{&sampler, c.table, {}};
+    int wins = 0;
+    for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+      GameOutcome outcome{};
+      ASSERT_EQ(game_deal_and_play(1, seed, played.game, outcome), GameStatus::over);
+      wins += outcome.winner == 1;
+    }
+    EXPECT_EQ(wins, c.wins);
+  }
+}
+
 TEST(Sampler, PlaysEachDealTheSameWhateverCameBefore) {
   OwnedGame forward;
   OwnedGame backward;
