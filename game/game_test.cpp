@@ -75,22 +75,20 @@ TEST(PlayerTurn, PlaysTheFirstMatchOrTakesACard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LaidOut table(c.stock, {"Heart-Ten"}, {}, {});
-    Pile& hand = c.player == 1 ? table.hand1 : table.hand2;
-    hand = pile_of(c.hand);
-    table.game.hand1 = table.hand1.get();
-    table.game.hand2 = table.hand2.get();
-    const std::int32_t stock_before = pile_count(table.stock.get());
+    LaidOut table(c.stock, {"Heart-Ten"}, c.player == 1 ? c.hand : CardList{},
+                  c.player == 2 ? c.hand : CardList{});
+    const CardPile* hand = game_hand(c.player, table.game);
+    const std::int32_t stock_before = pile_count(table.game.stock);
     const Capture out;
 
     ASSERT_EQ(player_turn(c.player, table.game, out.file()), GameStatus::playing);
 
     EXPECT_EQ(out.text(), c.printed);
-    EXPECT_EQ(names_of(hand.get()), c.hand_after);
+    EXPECT_EQ(names_of(hand), c.hand_after);
     EXPECT_EQ(card_text(table.game.top), c.top_after);
-    EXPECT_EQ(pile_peek(1, table.played.get()), table.game.top);
-    const bool played = pile_count(table.played.get()) == 2;
-    EXPECT_EQ(pile_count(table.stock.get()), stock_before - (played ? 0 : 1));
+    EXPECT_EQ(pile_peek(1, table.game.played), table.game.top);
+    const bool played = pile_count(table.game.played) == 2;
+    EXPECT_EQ(pile_count(table.game.stock), stock_before - (played ? 0 : 1));
   }
 }
 
@@ -103,13 +101,13 @@ TEST(GameTurn, EmptyStockIsRefilledFromThePlayedCardsUnderTheTopAndShuffled) {
   EXPECT_EQ(out.text(),
             std::string("Player 1 takes a card\nPlayer 1 current hand: Club-Two, Club-Three, \n") +
                 kBanner);
-  EXPECT_EQ(names_of(table.played.get()), Names{"Heart-Ten"});
+  EXPECT_EQ(names_of(table.game.played), Names{"Heart-Ten"});
   EXPECT_EQ(card_text(table.game.top), "Heart-Ten");
   EXPECT_EQ(table.game.turns, 1);
   EXPECT_EQ(table.game.reshuffles, 1);
   // Moved over, the stock reads Club-Nine, Diamond-Six, Spade-Four. Seeded with 11, the
   // shuffle draws 74 % 3 + 1 = 3, then 27648 % 2 + 1 = 1, then the last card.
-  EXPECT_EQ(names_of(table.stock.get()), (Names{"Spade-Four", "Club-Nine", "Diamond-Six"}));
+  EXPECT_EQ(names_of(table.game.stock), (Names{"Spade-Four", "Club-Nine", "Diamond-Six"}));
 }
 
 TEST(GamePlay, EndsWithTheResult) {
@@ -297,8 +295,8 @@ TEST(GameDeathTest, CallsOutsideTheContractHaveDefinedResults) {
     LaidOut table({}, {"Heart-Ten"}, {"Club-Two"}, {"Heart-Queen"});
 #ifdef NDEBUG
     EXPECT_EQ(c.call(table), c.gives);
-    EXPECT_EQ(names_of(table.hand1.get()), Names{"Club-Two"});
-    EXPECT_EQ(names_of(table.played.get()), Names{"Heart-Ten"});
+    EXPECT_EQ(names_of(table.game.hand1), Names{"Club-Two"});
+    EXPECT_EQ(names_of(table.game.played), Names{"Heart-Ten"});
 #else
     EXPECT_DEATH(c.call(table), c.asserts);
     (void)c.gives;

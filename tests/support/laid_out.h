@@ -1,6 +1,9 @@
 // A game laid out by hand, for the tests of the rules and of the players.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -9,16 +12,22 @@
 
 using CardList = std::vector<std::string_view>;
 
-// A game laid out by hand, Player 1 to move; the top card is the played pile's front card.
-struct LaidOut {
+// A game of its own piles laid out by hand, front first, Player 1 to move; the top card is
+// the played pile's front card. Its seats play by the rule until a test seats a player.
+struct LaidOut : OwnedGame {
   LaidOut(const CardList& stock_cards, const CardList& played_cards, const CardList& hand1_cards,
-          const CardList& hand2_cards)
-      : stock(pile_of(stock_cards)),
-        played(pile_of(played_cards)),
-        hand1(pile_of(hand1_cards)),
-        hand2(pile_of(hand2_cards)),
-        game{stock.get(), played.get(), hand1.get(), hand2.get(), pile_peek(1, played.get())} {}
-
-  Pile stock, played, hand1, hand2;
-  Game game;
+          const CardList& hand2_cards) {
+    EXPECT_TRUE(ok());
+    const CardList* lists[] = {&stock_cards, &played_cards, &hand1_cards, &hand2_cards};
+    CardPile* piles[] = {game.stock, game.played, game.hand1, game.hand2};
+    for (std::size_t at = 0; at < std::size(piles) && ok(); ++at) {
+      CardNode* tail = piles[at]->head;
+      for (const std::string_view name : *lists[at]) {
+        const Card card = card_named(name);
+        EXPECT_EQ(node_insert_after(card.suit, card.rank, tail), 0);
+        tail = node_next(tail);
+      }
+    }
+    if (ok() && !pile_empty(game.played)) game.top = node_card(node_next(game.played->head));
+  }
 };
