@@ -62,15 +62,12 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
         const GameCommand& command, Game& game) {
   constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
   const bool human = players[0].person || players[1].person;
-  // A person plays at a closed table unless told otherwise.
-  const bool closed = command.table_given ? command.settings.table == Table::closed : human;
-  PersonTable table(in, out, {players[0].person, players[1].person},
-                    closed ? Table::closed : Table::open);
+  PersonTable table(in, out, {players[0].person, players[1].person}, command.settings.table);
   std::unique_ptr<Player> seated[2];
   for (const int player : {1, 2}) {
     const SeatChoice& choice = players[static_cast<std::size_t>(player - 1)];
     Seat& seat = game.seats[player - 1];
-    seat.table = closed ? Table::closed : Table::open;
+    seat.table = command.settings.table;
     seated[player - 1] = choice.person ? std::make_unique<Person>(table.chooser())
                                        : make_player(choice.strategy, command.settings);
     seat.player = seated[player - 1].get();
@@ -218,6 +215,10 @@ GameCommand parse_game_command(int argc, const char* const* argv) {
   if (error) {
     command.action = GameCommand::Action::usage_error;
     command.error = error;
+  }
+  // A person plays at a closed table unless told otherwise.
+  if (!command.table_given && (command.players[0].person || command.players[1].person)) {
+    command.settings.table = Table::closed;
   }
   return command;
 }

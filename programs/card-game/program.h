@@ -24,7 +24,7 @@ struct GameCommand {
   bool seed_given = false;         // --seed was given; else a person's deal is drawn at random
   Players players{};               // how Player 1 and Player 2 choose; or a person
   PlayerSettings settings{};       // --table, --effort and --search-budget
-  bool table_given = false;        // --table was given; else a person plays at a closed table
+  bool table_given = false;        // --table was given; else the table is closed for a person
   Error error = Error::success();  // what is wrong, naming the argument, for usage_error
 };
 
