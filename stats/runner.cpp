@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -21,6 +22,7 @@
 
 #include "engine/rule_games.h"
 #include "game/game.h"
+#include "game/game_memory.h"
 #include "players/strategy.h"
 
 namespace {
@@ -404,6 +406,19 @@ RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress
                    const ThreadStart& start) {
   if (csv) std::fputs(csv_header(plan).c_str(), csv);
   return Run(plan, csv).play(progress, start);
+}
+
+JobsFit fit_jobs(const RunPlan& plan, bool csv, unsigned wanted, bool given,
+                 std::uint64_t stack_bytes, std::uint64_t limit) {
+  auto jobs = static_cast<unsigned>(
+      std::clamp<std::uint64_t>(std::min<std::uint64_t>(wanted, plan.seeds.size()), 1, UINT_MAX));
+  const std::uint64_t working = job_working_bytes(plan, csv);
+  const std::uint64_t job_bytes = game_memory_bytes(plan.decks) + stack_bytes + working;
+  const std::uint64_t room = limit - std::min(limit, working);
+  if (!given && job_bytes * jobs > room) {
+    jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, room / job_bytes));
+  }
+  return {jobs, job_bytes * jobs + working, limit};
 }
 
 std::uint64_t job_working_bytes(const RunPlan& plan, bool csv) {

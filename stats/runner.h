@@ -61,6 +61,20 @@ std::uint64_t chunk_games(std::uint64_t games, unsigned jobs);
 // takes as much again.
 std::uint64_t job_working_bytes(const RunPlan& plan, bool csv);
 
+// How many jobs a run plays on, and what they take in memory beside the most it may take.
+struct JobsFit {
+  unsigned jobs;        // at least 1
+  std::uint64_t need;   // the bytes that the jobs and the run's total tally take at once
+  std::uint64_t limit;  // the most there is room for; the run is refused when need is more
+};
+
+// The jobs that `plan` plays on: `wanted` (the processors, or the number the user gave),
+// never more than there are games; each job holding one game, its thread's stack of
+// `stack_bytes` and its working bytes (with rows for a `csv`), and the run its total tally.
+// Jobs that the user did not give are cut to those that fit in `limit`, down to one.
+JobsFit fit_jobs(const RunPlan& plan, bool csv, unsigned wanted, bool given,
+                 std::uint64_t stack_bytes, std::uint64_t limit);
+
 // Plays the game of every seed of the plan and tallies them. With `csv`, writes a row
 // "seed,winner,turns,reshuffles" for each game there, in seed order; for a comparison,
 // "seed,winner_a,turns_a,reshuffles_a,winner_b,turns_b,reshuffles_b" for each deal; for a

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/game_memory.h"
 #include "stats/tally_json.h"
 #include "tests/support/test_support.h"
 
@@ -213,6 +214,40 @@ TEST(Runner, CountsTheSearchCutOffsOfBothSidesOfAComparison) {
       EXPECT_EQ(both.tally->search_cutoffs, one.tally->search_cutoffs);
     }
   }
+}
+
+TEST(Runner, FitsTheJobsThatTheUserDidNotGiveToTheMemory) {
+  const RunPlan plan{1, SeedRange{1, 1000}, 1};
+  constexpr std::uint64_t kStack = 8 << 20;
+  const std::uint64_t working = job_working_bytes(plan, false);
+  const std::uint64_t job = game_memory_bytes(1) + kStack + working;
+  struct Case {
+    const char* name;
+    RunPlan plan;
+    unsigned wanted;
+    bool given;
+    std::uint64_t limit;
+    unsigned jobs;
+  } cases[] = {
+      {"room for all", plan, 8, false, 100 * job, 8},
+      {"room for three", plan, 8, false, 3 * job + working, 3},
+      {"one short of room for three", plan, 8, false, 3 * job + working - 1, 2},
+      {"room for none: one, refused", plan, 8, false, job, 1},
+      {"given: all, refused", plan, 8, true, 3 * job + working, 8},
+      {"no more jobs than games", RunPlan{1, SeedRange{5, 7}, 1}, 8, true, 100 * job, 3},
+      {"at least one", plan, 0, false, 100 * job, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JobsFit fit = fit_jobs(c.plan, false, c.wanted, c.given, kStack, c.limit);
+    EXPECT_EQ(fit.jobs, c.jobs);
+    const std::uint64_t working_here = job_working_bytes(c.plan, false);
+    EXPECT_EQ(fit.need, (game_memory_bytes(1) + kStack + working_here) * c.jobs + working_here);
+    EXPECT_EQ(fit.limit, c.limit);
+  }
+  // The rows that wait for the CSV count in each job.
+  EXPECT_GT(fit_jobs(plan, true, 4, true, kStack, 0).need,
+            fit_jobs(plan, false, 4, true, kStack, 0).need);
 }
 
 TEST(Runner, PlaysOnTheJobsThatCouldStart) {

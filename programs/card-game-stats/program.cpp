@@ -9,7 +9,6 @@
 
 #include "base/quoted.h"
 #include "cli/command_line.h"
-#include "game/game_memory.h"
 #include "programs/card-game-stats/progress_line.h"
 #include "stats/runner.h"
 #include "stats/tally_json.h"
@@ -169,8 +168,6 @@ std::string games_of_decks(std::uint64_t games, std::int32_t decks) {
 }
 
 int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
-  // No more jobs than games, each job holding one game, its thread's stack and its tally at
-  // a time, and the run its total tally; and by default no more jobs than the memory holds.
   RunPlan plan{command.decks,
                command.seeds,
                1,
@@ -179,20 +176,15 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
                command.seat,
                command.tournament,
                command.settings};
-  unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(
-      command.jobs != 0 ? command.jobs : processors_available(), command.seeds.size()));
   share_one_heap();
-  const std::uint64_t working = job_working_bytes(plan, !command.csv.empty());
-  const std::uint64_t job_bytes = game_memory_bytes(command.decks) + thread_stack_bytes() + working;
-  const std::uint64_t limit = memory_available();
-  const std::uint64_t room = limit - std::min(limit, working);
-  if (command.jobs == 0 && job_bytes * jobs > room) {
-    jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, room / job_bytes));
-  }
-  if (const std::uint64_t need = job_bytes * jobs + working; need > limit) {
+  const JobsFit fit = fit_jobs(plan, !command.csv.empty(),
+                               command.jobs != 0 ? command.jobs : processors_available(),
+                               command.jobs != 0, thread_stack_bytes(), memory_available());
+  const unsigned jobs = fit.jobs;
+  if (fit.need > fit.limit) {
     return fail_with(err, "not enough memory for " + games_of_decks(jobs, command.decks) +
-                              " at once: they need " + std::to_string(mebibytes_up(need)) +
-                              " MiB, and " + std::to_string(limit >> 20) + " MiB is the limit");
+                              " at once: they need " + std::to_string(mebibytes_up(fit.need)) +
+                              " MiB, and " + std::to_string(fit.limit >> 20) + " MiB is the limit");
   }
   plan.jobs = jobs;
   OutputFile csv;
