@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "numbers/whole_number.h"
 #include "system/proc_text.h"
@@ -129,4 +130,10 @@ std::uint64_t thread_stack_bytes() {
   }
 #endif
   return std::uint64_t{stack} + guard;
+}
+
+bool can_take(std::size_t bytes) noexcept {
+  void* volatile block = std::malloc(bytes);  // volatile: a call the compiler keeps
+  std::free(block);
+  return block != nullptr;
 }

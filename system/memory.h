@@ -2,6 +2,7 @@
 // resource limits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -45,3 +46,8 @@ void share_one_heap();
 // The address space that a thread started with the default attributes takes for its stack,
 // its guard page included.
 std::uint64_t thread_stack_bytes();
+
+// Whether `bytes` more can be taken now: a block of that size is asked for and given back.
+// A program asks it first, for what it takes before it can check its own need, so that no
+// limit on memory ends it before it can say why.
+bool can_take(std::size_t bytes) noexcept;

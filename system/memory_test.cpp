@@ -7,8 +7,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
+#include "cards/node_pool.h"  // for CARD_GAME_ASAN
 #include "tests/support/test_support.h"
 
 namespace {
@@ -282,3 +284,10 @@ TEST(MemoryLimit, CpuQuotasCapTheProcessors) {
 }
 
 }  // namespace
+
+TEST(CanTake, SaysWhetherABlockCanBeHadNow) {
+  EXPECT_TRUE(can_take(std::size_t{256} << 10));
+#ifndef CARD_GAME_ASAN  // whose allocator ends the program at a block too large to be had
+  EXPECT_FALSE(can_take(std::numeric_limits<std::size_t>::max() / 2));
+#endif
+}
