@@ -186,9 +186,15 @@ std::string OutputFile::open_regular(const struct stat* old) {
                                may_replace_in(above, *old) && !is_mount_point(target_, folder));
   if (beside) {
     temporary_ = target_;
-    const int descriptor = keep(create_unique(temporary_));
+    int descriptor = -1;
+    {
+      // Made and remembered with the signals held, so that none can end the program between
+      // the two and leave the file behind.
+      const SignalsHeld held;
+      descriptor = keep(create_unique(temporary_));
+      if (descriptor >= 0) remember(temporary_.c_str());
+    }
     if (descriptor >= 0) {
-      remember(temporary_.c_str());
       struct stat made {};
       const bool kept = !old || (fstat(descriptor, &made) == 0 &&
                                  ((made.st_uid == old->st_uid && made.st_gid == old->st_gid) ||
@@ -210,6 +216,7 @@ std::string OutputFile::open_regular(const struct stat* old) {
   if (old) {
     place = keep(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
   } else {
+    const SignalsHeld held;  // as for the temporary file above
     place = keep(::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (place >= 0) {
       created_ = target_;
