@@ -194,6 +194,74 @@ TEST(GameDealAndPlay, ComesToTheSameWhateverThePilesHeld) {
   game_release(game);
 }
 
+// A player seated to play the first match: the rules' own play by a Player.
+class FirstMatch final : public Player {
+ public:
+  std::int32_t choose(const SeatView&) override { return 1; }
+};
+
+// Both seats on the rule play the quiet game's own copy of the loop, with nothing recorded
+// for the seats; held to the loop of seated players, each playing the first match, over
+// deals of one to five decks, the counted and the uncounted.
+TEST(GameDealAndPlay, TheRulesOwnLoopPlaysAsSeatedPlayersOfTheRule) {
+  OwnedGame ruled;
+  OwnedGame seated;
+  ASSERT_TRUE(ruled.ok() && seated.ok());
+  FirstMatch first1;
+  FirstMatch first2;
+  seated.game.seats[0].player = &first1;
+  seated.game.seats[1].player = &first2;
+  for (std::int32_t decks = 1; decks <= 5; ++decks) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+      GameOutcome fast{};
+      GameOutcome plain{};
+      ASSERT_EQ(game_deal_and_play(decks, seed, ruled.game, fast), GameStatus::over);
+      ASSERT_EQ(game_deal_and_play(decks, seed, seated.game, plain), GameStatus::over);
+      ASSERT_EQ(fast, plain) << decks << " decks, seed " << seed;
+    }
+  }
+}
+
+// What each seat's view shows as a game goes on: the other hand only at an open table and
+// only once it has been listed, the cards seen played, the counts, and draws from the
+// seat's own generator.
+TEST(SeatView, ShowsWhatTheSeatMaySee) {
+  for (const Table table : {Table::open, Table::closed}) {
+    SCOPED_TRACE(table == Table::open ? "open" : "closed");
+    LaidOut laid({"Club-Two", "Spade-Five", "Diamond-Nine"}, {"Heart-Ten", "Spade-Four"},
+                 {"Heart-Three", "Club-Nine"}, {"Spade-Queen"});
+    Game& game = laid.game;
+    game.seats[0].table = game.seats[1].table = table;
+    game_start_seats(7, game);
+    const SeatView one(game, 1);
+    const SeatView two(game, 2);
+    EXPECT_EQ(one.other_listed(), nullptr) << "no hand listed yet";
+    EXPECT_EQ(one.seen_played()[kind_index(card_named("Heart-Ten"))], 1) << "the top card";
+    EXPECT_EQ(one.other_count(), 1);
+    EXPECT_EQ(one.stock_count(), 3);
+    EXPECT_TRUE(one.cards_at_most(8));
+    EXPECT_FALSE(one.cards_at_most(7));
+
+    ASSERT_EQ(game_turn(1, game, nullptr), GameStatus::playing);  // plays Heart-Three
+    ASSERT_EQ(game_turn(2, game, nullptr), GameStatus::playing);  // takes Club-Two
+    EXPECT_EQ(one.top(), card_named("Heart-Three"));
+    EXPECT_EQ(one.seen_played()[kind_index(card_named("Heart-Three"))], 1);
+    EXPECT_EQ(one.other_count(), 2);
+    EXPECT_EQ(one.stock_count(), 2);
+    EXPECT_EQ(one.turns(), 2);
+    EXPECT_EQ(one.other_listed(), table == Table::open ? game.hand2 : nullptr);
+    EXPECT_EQ(two.other_listed(), nullptr) << "Player 1's hand was never listed";
+
+    SeatRandom seat1(7, 1);
+    SeatRandom seat2(7, 2);
+    const std::uint64_t first_draw = one.draw();
+    EXPECT_EQ(first_draw, seat1.next());
+    EXPECT_EQ(two.draw(), seat2.next());
+    EXPECT_NE(first_draw, SeatRandom(7, 2).next()) << "each seat has a stream of its own";
+    EXPECT_NE(first_draw, SeatRandom(8, 1).next());
+  }
+}
+
 // A copy taken mid-way plays on to the end as the game itself does, and leaves it as it was.
 TEST(GameCopy, PlaysOnAsTheGameItselfWould) {
   struct Case {
