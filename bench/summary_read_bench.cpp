@@ -12,16 +12,18 @@
 
 namespace {
 
-// A summary of `size` games, one of each length from 13 turns on.
+// A summary of `size` games of 1,000 decks, one of each length that Player 1 can win on,
+// from 13 turns on.
 std::string with_counts(std::uint32_t size) {
   Tally tally;
+  tally.decks = 1000;
   tally.seeds = {{0, size - 1}};
   tally.games = tally.wins[0] = size;
-  for (std::uint64_t turns = 13; turns < 13 + std::uint64_t{size}; ++turns) {
-    tally.turn_counts[turns] = 1;
-    tally.turn_sum += turns;
+  for (std::uint64_t game = 0; game < size; ++game) {
+    tally.turn_counts[13 + 4 * game] = 1;
+    tally.turn_sum += 13 + 4 * game;
   }
-  tally.turn_max = 13 + std::uint64_t{size} - 1;
+  tally.turn_max = 13 + 4 * (std::uint64_t{size} - 1);
   return tally_json(tally);
 }
 
@@ -43,12 +45,11 @@ std::string with_ranges(std::uint32_t size) {
 double read_time(const std::string& text) {
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {
-    std::string error;
     const auto start = std::chrono::steady_clock::now();
-    const bool read = tally_from_json(text, error).has_value();
+    const Expected<Tally> read = tally_from_json(text);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (!read) {
-      std::fprintf(stderr, "summary-read-bench: %s\n", error.c_str());
+      std::fprintf(stderr, "summary-read-bench: %s\n", read.error().c_str());
       return -1;
     }
     best = std::min(best, took.count());

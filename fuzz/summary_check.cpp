@@ -1,9 +1,10 @@
 // The promises of the summary reader and of the merge, checked on one input.
 #include "fuzz/summary_check.h"
 
-#include <optional>
+#include <variant>
 #include <vector>
 
+#include "stats/summary_total.h"
 #include "stats/tally.h"
 #include "stats/tally_json.h"
 #include "stats/tally_read.h"
@@ -12,12 +13,37 @@
 
 namespace {
 
+// The text of a summary in memory, given a byte at a time as a pipe may give it.
+Expected<Summary> read_by_bytes(std::string_view text) {
+  std::size_t at = 0;
+  return summary_read([&](std::string_view& piece) {
+    piece = text.substr(at, at < text.size() ? 1 : 0);
+    ++at;
+    return true;
+  });
+}
+
+Expected<Summary> read_whole(std::string_view text) {
+  bool given = false;
+  return summary_read([&](std::string_view& piece) {
+    if (!given) piece = text;
+    given = true;
+    return true;
+  });
+}
+
 // What an accepted summary must do: read back from its own JSON as itself, and give a
 // text for a person of a few lines for each figure and bar.
-std::string accepted_mismatch(const Tally& tally, const char* which) {
-  std::string error;
-  const std::optional<Tally> again = tally_from_json(tally_json(tally), error);
-  if (!again) return std::string(which) + " does not read back: " + error;
+std::string accepted_mismatch(const Summary& summary, const char* which) {
+  if (const Tournament* tournament = std::get_if<Tournament>(&summary)) {
+    const Expected<Tournament> again = tournament_from_json(tournament_json(*tournament));
+    if (!again) return std::string(which) + " does not read back: " + again.error().c_str();
+    if (!(*again == *tournament)) return std::string(which) + " reads back as another tournament";
+    return "";
+  }
+  const Tally& tally = std::get<Tally>(summary);
+  const Expected<Tally> again = tally_from_json(tally_json(tally));
+  if (!again) return std::string(which) + " does not read back: " + again.error().c_str();
   if (!(*again == tally)) return std::string(which) + " reads back as another tally";
   const std::string text = tally_summary(tally);
   if (text.size() > 4096 + 32 * tally.seeds.size()) {
@@ -28,47 +54,46 @@ std::string accepted_mismatch(const Tally& tally, const char* which) {
 
 }  // namespace
 
-// What an input that begins as a tournament must do: be refused with a reason, or read
-// back from its own JSON as itself.
-std::string tournament_mismatch(std::string_view input) {
-  std::string error;
-  const std::optional<Tournament> tournament = tournament_from_json(input, error);
-  if (!tournament) return error.empty() ? "a tournament refused without a reason" : "";
-  const std::optional<Tournament> again = tournament_from_json(tournament_json(*tournament), error);
-  if (!again || !(*again == *tournament)) return "a tournament that does not read back as itself";
-  return "";
-}
-
 std::string summary_mismatch(std::string_view input) {
-  if (begins_as_tournament(input)) return tournament_mismatch(input);
   const std::size_t split = input.find('\0');
-  std::vector<Tally> accepted;
+  std::vector<Summary> accepted;
   for (const std::string_view part :
        {input.substr(0, split),
         split == std::string_view::npos ? std::string_view{} : input.substr(split + 1)}) {
-    std::string error;
-    std::optional<Tally> tally = tally_from_json(part, error);
-    if (tally && !error.empty()) return "a tally accepted with an error: " + error;
-    if (!tally && error.empty()) return "a summary refused without a reason";
-    if (tally) {
-      if (std::string wrong = accepted_mismatch(*tally, "a summary"); !wrong.empty()) return wrong;
-      accepted.push_back(std::move(*tally));
+    Expected<Summary> summary = read_whole(part);
+    const Expected<Summary> by_bytes = read_by_bytes(part);
+    if (summary.has_value() != by_bytes.has_value() ||
+        summary.error().message() != by_bytes.error().message()) {
+      return "a summary read otherwise when it comes a byte at a time";
+    }
+    if (!summary && summary.error().message().empty()) return "a summary refused without a reason";
+    if (summary) {
+      if (std::string wrong = accepted_mismatch(*summary, "a summary"); !wrong.empty())
+        return wrong;
+      accepted.push_back(std::move(*summary));
     }
   }
   if (accepted.size() < 2) return "";
-  std::string error;
-  std::size_t culprit = 0;
-  const std::optional<Tally> merged = tally_merge_all(accepted, error, culprit);
-  if (!merged) return error.empty() ? "a merge refused without a reason" : "";
-  const Tally& a = accepted[0];
-  const Tally& b = accepted[1];
-  if (merged->games != a.games + b.games || merged->turn_sum != a.turn_sum + b.turn_sum ||
-      merged->reshuffles != a.reshuffles + b.reshuffles) {
-    return "a merge whose figures are not the sums";
+  const Summary a = accepted[0];
+  const Summary b = accepted[1];
+  SummaryTotal total;
+  if (total.add(std::move(accepted[0]))) return "a first summary refused by the total";
+  if (Error why = total.add(std::move(accepted[1]))) {
+    if (why.message().empty()) return "a merge refused without a reason";
+    if (!(*total.total() == a)) return "a merge refused that changed the total";
+    return "";
   }
-  Tally pairwise = a;
-  if (!tally_merge(b, pairwise).empty() || !(pairwise == *merged)) {
-    return "a merge of two that differs from merging them one into the other";
+  if (const Tally* ta = std::get_if<Tally>(&a)) {
+    const Tally& tb = std::get<Tally>(b);
+    const Tally& merged = std::get<Tally>(*total.total());
+    if (merged.games != ta->games + tb.games || merged.turn_sum != ta->turn_sum + tb.turn_sum ||
+        merged.reshuffles != ta->reshuffles + tb.reshuffles) {
+      return "a merge whose figures are not the sums";
+    }
+    Tally other_way = tb;
+    if (tally_merge(*ta, other_way) || !(other_way == merged)) {
+      return "a merge of two that differs from merging them the other way";
+    }
   }
-  return accepted_mismatch(*merged, "a merge");
+  return accepted_mismatch(*total.total(), "a merge");
 }

@@ -189,13 +189,9 @@ class Run {
 
   // The tallies of a job added to the run's.
   std::string merge_into_total(const Tally& tally, const Tournament& tournament) {
-    if (plan_.tournament.empty()) return tally_merge(tally, total_);
-    std::string why;
-    std::size_t culprit = 0;
-    std::optional<Tournament> sum =
-        tournament_merge_all({total_tournament_, tournament}, why, culprit);
-    if (sum) total_tournament_ = std::move(*sum);
-    return why;
+    const Error why = plan_.tournament.empty() ? tally_merge(tally, total_)
+                                               : tournament_merge(tournament, total_tournament_);
+    return why ? std::string(why.message()) : std::string();
   }
 
   // Plays the deal of `seed` with the players on these strategies into `outcome`; false,

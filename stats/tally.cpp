@@ -14,25 +14,85 @@ bool seeds_hold(const std::vector<SeedRange>& seeds, std::uint32_t seed) {
   return after != seeds.begin() && (after - 1)->last >= seed;
 }
 
-// Whether `mean`, a quotient of doubles, lies from `low` to `high` once its fraction is
-// dropped, which rounding past 2^53 alone can break: what is printed of it then lies
-// between what is printed of them.
-bool mean_between(double mean, std::uint64_t low, std::uint64_t high) {
-  if (!(mean >= 0) || mean >= 0x1p64) return false;
-  const auto whole = static_cast<std::uint64_t>(mean);
-  return whole >= low && whole <= high;
+// The turns that Player 1 and Player 2 took in a game of `turns` turns: Player 1 plays the
+// odd turns, from the first, and Player 2 the even ones.
+std::uint64_t turns_of(int player, std::uint64_t turns) {
+  return player == 1 ? turns - turns / 2 : turns / 2;
+}
+
+// What in the turn counts no game gives: a game shorter than kFewestTurns or past the bound
+// of its decks, or more wins of a player than games on the turns it can win on. A player
+// holds seven cards and a turn changes its hand by one, so it empties its hand on an odd
+// turn of its own: Player 1's wins end on a turn 1 more than a multiple of 4, Player 2's on
+// one 2 more.
+Error counts_inconsistency(const Tally& tally) {
+  const auto bound = static_cast<std::uint64_t>(game_turn_bound(tally.decks));
+  if (tally.turn_counts.begin()->first < std::uint64_t{kFewestTurns}) {
+    return Error::formatted(
+        "its shortest game ends in fewer turns than %d, the fewest a game "
+        "can end in",
+        static_cast<int>(kFewestTurns));
+  }
+  if (tally.turn_max > bound) {
+    return Error::formatted(
+        "its longest game passes %llu turns, the most a game of %d deck%s "
+        "can last",
+        static_cast<unsigned long long>(bound), tally.decks, tally.decks == 1 ? "" : "s");
+  }
+  std::uint64_t winnable[2] = {0, 0};  // the games on a turn each player can win on
+  for (const auto& [length, games] : tally.turn_counts) {
+    if (length % 4 == 1 || length % 4 == 2) winnable[length % 4 - 1] += games;
+  }
+  for (const int player : {1, 2}) {
+    if (tally.wins[player - 1] > winnable[player - 1]) {
+      return Error::formatted("its wins of Player %d are more than its games of %s", player,
+                              player == 1 ? "1 more turn than a multiple of 4, the turns Player "
+                                            "1 can win on"
+                                          : "2 more turns than a multiple of 4, the turns Player "
+                                            "2 can win on");
+    }
+  }
+  return Error::success();
+}
+
+// What in the re-shuffles and the search cut-offs no game gives: a turn takes at most one
+// card, and so re-shuffles at most once; a searching player's turn runs out at most once,
+// and only the games of the tally's own players count, not those of a comparison's B.
+Error turns_inconsistency(const Tally& tally) {
+  if (tally.reshuffled_games > tally.games || tally.reshuffled_games > tally.reshuffles) {
+    return Error("its re-shuffles do not add up");
+  }
+  if (tally.reshuffled_games == 0 && tally.reshuffles > 0) {
+    return Error("its re-shuffles are in no game that re-shuffled");
+  }
+  if (tally.reshuffles > tally.turn_sum) {
+    return Error("its re-shuffles are more than its turns, which re-shuffle at most once each");
+  }
+  std::uint64_t searched = 0;  // the turns of searching players, at most turn_sum
+  for (const int player : {1, 2}) {
+    if (tally.players[player - 1] != Strategy::perfect) continue;
+    for (const auto& [length, games] : tally.turn_counts)
+      searched += turns_of(player, length) * games;
+  }
+  if (tally.search_cutoffs > 0 && !tally_has_search(tally)) {
+    return Error("it has search cut-offs with no player that searches");
+  }
+  if (tally.search_cutoffs > searched) {
+    return Error("its search cut-offs are more than the turns of its searching players");
+  }
+  return Error::success();
 }
 
 }  // namespace
 
-std::string tally_inconsistency(const Tally& tally) {
+Error tally_inconsistency(const Tally& tally) {
   std::uint64_t seeds = 0;
   for (const SeedRange& range : tally.seeds) seeds += range.size();  // at most 2^32 in all
-  if (seeds != tally.games) return "its seeds are not as many as its games";
+  if (seeds != tally.games) return Error("its seeds are not as many as its games");
   std::uint64_t results = 0;
   if (!add_checked(tally.wins[0], tally.wins[1], results) ||
       !add_checked(results, tally.draws, results) || results != tally.games) {
-    return "its wins and draws are not as many as its games";
+    return Error("its wins and draws are not as many as its games");
   }
   std::uint64_t counted = 0;
   std::uint64_t turns = 0;
@@ -40,46 +100,38 @@ std::string tally_inconsistency(const Tally& tally) {
     std::uint64_t product = 0;
     if (!add_checked(counted, games, counted) || __builtin_mul_overflow(length, games, &product) ||
         !add_checked(turns, product, turns)) {
-      return "its turn counts pass the largest number";
+      return Error("its turn counts pass the largest number");
     }
   }
-  if (counted != tally.games) return "its turn counts are not as many as its games";
-  if (turns != tally.turn_sum) return "its turn counts do not add up to its sum of turns";
+  if (counted != tally.games) return Error("its turn counts are not as many as its games");
+  if (turns != tally.turn_sum) return Error("its turn counts do not add up to its sum of turns");
+  if (tally.games == 0 && (tally.turn_max != 0 || tally.max_seed != 0)) {
+    return Error("it has a longest game and no games");
+  }
   if (tally.games > 0 && tally.turn_counts.rbegin()->first != tally.turn_max) {
-    return "its longest game is not the longest of its turn counts";
+    return Error("its longest game is not the longest of its turn counts");
   }
   if (tally.games > 0 && !seeds_hold(tally.seeds, tally.max_seed)) {
-    return "the seed of its longest game is not among its seeds";
+    return Error("the seed of its longest game is not among its seeds");
   }
-  if (tally.games > 0 && tally.turn_counts.begin()->first < std::uint64_t{kFewestTurns}) {
-    return "its shortest game ends in fewer turns than " + std::to_string(kFewestTurns) +
-           ", the fewest a game can end in";
+  if (tally.games > 0) {
+    if (Error wrong = counts_inconsistency(tally)) return wrong;
   }
-  if (tally.games > 0 &&
-      !mean_between(static_cast<double>(tally.turn_sum) / static_cast<double>(tally.games),
-                    tally.turn_counts.begin()->first, tally.turn_max)) {
-    return "its mean number of turns is not between its shortest and its longest game";
-  }
-  if (tally.reshuffled_games > tally.games || tally.reshuffled_games > tally.reshuffles) {
-    return "its re-shuffles do not add up";
-  }
-  if (tally.reshuffled_games == 0 && tally.reshuffles > 0) {
-    return "its re-shuffles are in no game that re-shuffled";
-  }
+  if (Error wrong = turns_inconsistency(tally)) return wrong;
   if (const auto& pairs = tally.compare) {
-    if (pairs->a == pairs->b) return "its comparison is of a strategy with itself";
+    if (pairs->a == pairs->b) return Error("its comparison is of a strategy with itself");
     std::uint64_t deals = 0;
     const bool seat_known = pairs->seat == 1 || pairs->seat == 2;
-    if (!seat_known) return "its comparison is not of a seat";
+    if (!seat_known) return Error("its comparison is not of a seat");
     const std::size_t seat = static_cast<std::size_t>(pairs->seat - 1);
     if (!add_checked(pairs->both, pairs->a_only, deals) || deals != tally.wins[seat] ||
         !add_checked(deals, pairs->b_only, deals) || !add_checked(deals, pairs->neither, deals) ||
         deals != tally.games) {
-      return "its comparison is not of its games";
+      return Error("its comparison is not of its games");
     }
-    if (pairs->a != tally.players[seat]) return "its comparison is not of its players";
+    if (pairs->a != tally.players[seat]) return Error("its comparison is not of its players");
   }
-  return "";
+  return Error::success();
 }
 
 void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally) {
@@ -108,161 +160,153 @@ bool tally_has_search(const Tally& tally) {
          (tally.compare && searches(tally.compare->b));
 }
 
+std::optional<SeedRange> seeds_join(std::vector<SeedRange>& seeds) {
+  const auto by_first = [](SeedRange a, SeedRange b) { return a.first < b.first; };
+  const auto split = std::is_sorted_until(seeds.begin(), seeds.end(), by_first);
+  if (split != seeds.end()) {
+    if (std::is_sorted(split, seeds.end(), by_first)) {
+      std::inplace_merge(seeds.begin(), split, seeds.end(), by_first);
+    } else {
+      std::sort(seeds.begin(), seeds.end(), by_first);
+    }
+  }
+  for (std::size_t at = 1; at < seeds.size(); ++at) {
+    if (seeds[at - 1].last >= seeds[at].first) {
+      return SeedRange{seeds[at].first, std::min(seeds[at - 1].last, seeds[at].last)};
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < seeds.size(); ++at) {
+    if (kept > 0 && std::uint64_t{seeds[kept - 1].last} + 1 == seeds[at].first) {
+      seeds[kept - 1].last = seeds[at].last;
+    } else {
+      seeds[kept++] = seeds[at];
+    }
+  }
+  seeds.resize(kept);
+  return std::nullopt;
+}
+
 bool seeds_add(SeedRange range, std::vector<SeedRange>& seeds) {
-  auto at = std::lower_bound(seeds.begin(), seeds.end(), range,
-                             [](SeedRange a, SeedRange b) { return a.first < b.first; });
-  if ((at != seeds.end() && at->first <= range.last) ||
-      (at != seeds.begin() && (at - 1)->last >= range.first)) {
-    return false;
-  }
-  at = seeds.insert(at, range);
-  // Join the range to its neighbours where they touch.
-  if (at + 1 != seeds.end() && std::uint64_t{at->last} + 1 == (at + 1)->first) {
-    at->last = (at + 1)->last;
-    seeds.erase(at + 1);
-  }
-  if (at != seeds.begin() && std::uint64_t{(at - 1)->last} + 1 == at->first) {
-    (at - 1)->last = at->last;
-    seeds.erase(at);
-  }
+  std::vector<SeedRange> joined = seeds;
+  joined.push_back(range);
+  if (seeds_join(joined)) return false;
+  seeds = std::move(joined);
   return true;
 }
 
 namespace {
 
-// Seed ranges, each with the index of the tally it comes from.
-using OwnedRanges = std::vector<std::pair<SeedRange, std::size_t>>;
-
-// Sorts the ranges and joins those that touch into `joined`; or says which seeds two of them
-// share, with the later of their tallies in `culprit`. Costs n log n in the number of ranges.
-std::string join_seeds(OwnedRanges ranges, std::vector<SeedRange>& joined, std::size_t& culprit) {
-  std::sort(ranges.begin(), ranges.end(),
-            [](const auto& a, const auto& b) { return a.first.first < b.first.first; });
-  std::vector<SeedRange> out;
-  std::size_t last_owner = 0;
-  for (const auto& [range, owner] : ranges) {
-    if (!out.empty() && out.back().last >= range.first) {
-      culprit = std::max(owner, last_owner);
-      return "the tallies share seeds " + std::to_string(range.first) + " to " +
-             std::to_string(std::min(out.back().last, range.last));
-    }
-    if (!out.empty() && std::uint64_t{out.back().last} + 1 == range.first) {
-      out.back().last = range.last;
-    } else {
-      out.push_back(range);
-    }
-    last_owner = owner;
+// What would pass the largest number were the figures of `from` added to `into`'s; a
+// success when nothing would. Costs |from.turn_counts| log |into.turn_counts|.
+Error sums_overflow(const Tally& from, const Tally& into) {
+  std::uint64_t sum = 0;
+  bool fits =
+      add_checked(into.games, from.games, sum) && add_checked(into.wins[0], from.wins[0], sum) &&
+      add_checked(into.wins[1], from.wins[1], sum) && add_checked(into.draws, from.draws, sum) &&
+      add_checked(into.turn_sum, from.turn_sum, sum) &&
+      add_checked(into.reshuffled_games, from.reshuffled_games, sum) &&
+      add_checked(into.reshuffles, from.reshuffles, sum) &&
+      add_checked(into.search_cutoffs, from.search_cutoffs, sum);
+  for (auto count = from.turn_counts.begin(); fits && count != from.turn_counts.end(); ++count) {
+    const auto held = into.turn_counts.find(count->first);
+    fits = held == into.turn_counts.end() || add_checked(held->second, count->second, sum);
   }
-  joined = std::move(out);
-  return "";
+  if (from.compare && into.compare) {
+    const Comparison& a = *from.compare;
+    const Comparison& b = *into.compare;
+    fits = fits && add_checked(a.both, b.both, sum) && add_checked(a.a_only, b.a_only, sum) &&
+           add_checked(a.b_only, b.b_only, sum) && add_checked(a.neither, b.neither, sum);
+  }
+  return fits ? Error::success()
+              : Error("their sums pass the largest number, 18446744073709551615");
 }
 
-OwnedRanges owned(const std::vector<SeedRange>& seeds, std::size_t owner) {
-  OwnedRanges ranges;
-  for (const SeedRange& range : seeds) ranges.emplace_back(range, owner);
-  return ranges;
-}
-
-// Adds the figures of `from` to `into`, seeds aside; or says what would pass the largest
-// number, and then changes nothing.
-std::string add_figures(const Tally& from, Tally& into) {
-  Tally sum = into;
-  bool fits = add_checked(sum.games, from.games, sum.games) &&
-              add_checked(sum.wins[0], from.wins[0], sum.wins[0]) &&
-              add_checked(sum.wins[1], from.wins[1], sum.wins[1]) &&
-              add_checked(sum.draws, from.draws, sum.draws) &&
-              add_checked(sum.turn_sum, from.turn_sum, sum.turn_sum) &&
-              add_checked(sum.reshuffled_games, from.reshuffled_games, sum.reshuffled_games) &&
-              add_checked(sum.reshuffles, from.reshuffles, sum.reshuffles) &&
-              add_checked(sum.search_cutoffs, from.search_cutoffs, sum.search_cutoffs);
+// Adds the figures of `from` to `into`, seeds aside, once sums_overflow has found that they
+// fit. The turn counts go in by hint, in order, so that each costs a constant.
+void add_figures(const Tally& from, Tally& into) {
+  into.games += from.games;
+  into.wins[0] += from.wins[0];
+  into.wins[1] += from.wins[1];
+  into.draws += from.draws;
+  into.turn_sum += from.turn_sum;
+  into.reshuffled_games += from.reshuffled_games;
+  into.reshuffles += from.reshuffles;
+  into.search_cutoffs += from.search_cutoffs;
+  auto hint = into.turn_counts.begin();
   for (const auto& [turns, games] : from.turn_counts) {
-    fits = fits && add_checked(sum.turn_counts[turns], games, sum.turn_counts[turns]);
+    hint = into.turn_counts.try_emplace(hint, turns, 0);
+    hint->second += games;
   }
-  if (from.compare && sum.compare) {
-    Comparison& pairs = *sum.compare;
-    fits = fits && add_checked(pairs.both, from.compare->both, pairs.both) &&
-           add_checked(pairs.a_only, from.compare->a_only, pairs.a_only) &&
-           add_checked(pairs.b_only, from.compare->b_only, pairs.b_only) &&
-           add_checked(pairs.neither, from.compare->neither, pairs.neither);
+  if (from.compare && into.compare) {
+    into.compare->both += from.compare->both;
+    into.compare->a_only += from.compare->a_only;
+    into.compare->b_only += from.compare->b_only;
+    into.compare->neither += from.compare->neither;
   }
-  if (!fits) return "their sums pass the largest number, 18446744073709551615";
-  if (from.games > 0 && (into.games == 0 || from.turn_max > into.turn_max ||
-                         (from.turn_max == into.turn_max && from.max_seed < into.max_seed))) {
-    sum.turn_max = from.turn_max;
-    sum.max_seed = from.max_seed;
-  }
-  sum.seeds = std::move(into.seeds);
-  into = std::move(sum);
-  return "";
 }
 
-// What keeps two tallies from being merged, apart from their seeds: another deck count,
-// other players, or another comparison.
-std::string decks_differ(const Tally& a, const Tally& b) {
-  if (a.decks != b.decks) {
-    return "the tallies are of " + std::to_string(a.decks) + " and of " + std::to_string(b.decks) +
-           " decks";
+// The longest game of both tallies: the smallest seed of the most turns.
+void take_longest(const Tally& from, std::uint64_t into_games, Tally& into) {
+  if (from.games > 0 && (into_games == 0 || from.turn_max > into.turn_max ||
+                         (from.turn_max == into.turn_max && from.max_seed < into.max_seed))) {
+    into.turn_max = from.turn_max;
+    into.max_seed = from.max_seed;
   }
-  const auto players = [](const Tally& tally) {
-    return std::string(strategy_name(tally.players[0])) + " and " + strategy_name(tally.players[1]);
-  };
+}
+
+// What keeps two tallies from being merged, apart from their seeds and sums: another deck
+// count, other players, another comparison or another table.
+Error decks_differ(const Tally& a, const Tally& b) {
+  if (a.decks != b.decks) {
+    return Error::formatted("the tallies are of %d and of %d decks", a.decks, b.decks);
+  }
   if (a.players[0] != b.players[0] || a.players[1] != b.players[1]) {
-    return "the tallies are of players " + players(a) + " and of " + players(b);
+    return Error::formatted("the tallies are of players %s and %s and of %s and %s",
+                            strategy_name(a.players[0]), strategy_name(a.players[1]),
+                            strategy_name(b.players[0]), strategy_name(b.players[1]));
   }
   if (a.compare.has_value() != b.compare.has_value() ||
       (a.compare && (a.compare->a != b.compare->a || a.compare->b != b.compare->b ||
                      a.compare->seat != b.compare->seat))) {
-    return "the tallies compare other strategies";
+    return Error("the tallies compare other strategies");
   }
-  if (a.table != b.table) return "the tallies are of an open and of a closed table";
-  return "";
+  if (a.table != b.table) return Error("the tallies are of an open and of a closed table");
+  return Error::success();
 }
 
 }  // namespace
 
-std::string tally_merge(const Tally& from, Tally& into) {
-  if (std::string why = decks_differ(from, into); !why.empty()) return why;
-  OwnedRanges ranges = owned(into.seeds, 0);
-  const OwnedRanges more = owned(from.seeds, 1);
-  ranges.insert(ranges.end(), more.begin(), more.end());
+Expected<std::vector<SeedRange>> seeds_merged(const std::vector<SeedRange>& from,
+                                              const std::vector<SeedRange>& into) {
   std::vector<SeedRange> joined;
-  std::size_t culprit = 0;
-  if (std::string why = join_seeds(std::move(ranges), joined, culprit); !why.empty()) return why;
-  if (std::string why = add_figures(from, into); !why.empty()) return why;
-  into.seeds = std::move(joined);
-  return "";
+  joined.reserve(into.size() + from.size());
+  joined.insert(joined.end(), into.begin(), into.end());
+  joined.insert(joined.end(), from.begin(), from.end());
+  if (const std::optional<SeedRange> shared = seeds_join(joined)) {
+    return Error::formatted("the tallies share seeds %u to %u", shared->first, shared->last);
+  }
+  return joined;
 }
 
-std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::string& error,
-                                     std::size_t& culprit) {
-  culprit = 0;
-  if (tallies.empty()) {
-    error = "there is nothing to merge";
-    return std::nullopt;
-  }
-  OwnedRanges ranges;
-  for (std::size_t index = 0; index < tallies.size(); ++index) {
-    culprit = index;
-    if (error = decks_differ(tallies[index], tallies.front()); !error.empty()) return std::nullopt;
-    const OwnedRanges more = owned(tallies[index].seeds, index);
-    ranges.insert(ranges.end(), more.begin(), more.end());
-  }
-  Tally total;
-  total.decks = tallies.front().decks;
-  total.players[0] = tallies.front().players[0];
-  total.players[1] = tallies.front().players[1];
-  total.table = tallies.front().table;
-  if (tallies.front().compare)
-    total.compare = Comparison{tallies.front().compare->a, tallies.front().compare->b};
-  if (tallies.front().compare) total.compare->seat = tallies.front().compare->seat;
-  if (error = join_seeds(std::move(ranges), total.seeds, culprit); !error.empty()) {
-    return std::nullopt;
-  }
-  for (std::size_t index = 0; index < tallies.size(); ++index) {
-    culprit = index;
-    if (error = add_figures(tallies[index], total); !error.empty()) return std::nullopt;
-  }
-  return total;
+Error tally_merge_refusal(const Tally& from, const Tally& into) {
+  if (Error why = decks_differ(from, into)) return why;
+  return sums_overflow(from, into);
+}
+
+void tally_merge_figures(const Tally& from, Tally& into) {
+  const std::uint64_t games = into.games;
+  add_figures(from, into);
+  take_longest(from, games, into);
+}
+
+Error tally_merge(const Tally& from, Tally& into) {
+  if (Error why = tally_merge_refusal(from, into)) return why;
+  Expected<std::vector<SeedRange>> seeds = seeds_merged(from.seeds, into.seeds);
+  if (!seeds) return seeds.error();
+  tally_merge_figures(from, into);
+  into.seeds = std::move(*seeds);
+  return Error::success();
 }
 
 std::uint64_t repeated_deals(const std::vector<SeedRange>& seeds) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "game/game.h"
 #include "players/strategy.h"
 
@@ -87,17 +88,25 @@ PairedDifference paired_difference(const Comparison& comparison);
 // Counts the game of `seed`. Its seed is not added to `seeds`: the caller records ranges.
 void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally);
 
-// Adds `from` to `into`: the tally of both seed ranges together. Returns an empty string,
-// or what prevents it (another deck count, seeds in both, or a sum past 2^64 - 1) and then
-// changes nothing.
-std::string tally_merge(const Tally& from, Tally& into);
+// Adds `from` to `into`: the tally of both seed ranges together, in time linear in their
+// seed ranges and in `from`'s turn counts, with nothing of `into` copied. Fails with what
+// prevents it (another deck count, other players, seeds in both, or a sum past 2^64 - 1), and
+// then changes nothing.
+Error tally_merge(const Tally& from, Tally& into);
 
-// The tally of all of `tallies` together, which must be of one deck count and share no
-// seed; nullopt, with the reason in `error` and the index of a tally that cannot be added in
-// `culprit`, otherwise or when a sum would pass 2^64 - 1. Costs n log n in the number of
-// seed ranges.
-std::optional<Tally> tally_merge_all(const std::vector<Tally>& tallies, std::string& error,
-                                     std::size_t& culprit);
+// tally_merge in its parts, for a merge of many tallies of one seed range each at once: what
+// refuses it apart from the seeds; the seeds of both, joined, or the seeds they share; and
+// the figures added, once nothing refuses it, the seeds left as they were.
+Error tally_merge_refusal(const Tally& from, const Tally& into);
+Expected<std::vector<SeedRange>> seeds_merged(const std::vector<SeedRange>& from,
+                                              const std::vector<SeedRange>& into);
+void tally_merge_figures(const Tally& from, Tally& into);
+
+// Puts `seeds` in order and joins the ranges that touch: in linear time when they come as
+// two runs each in order, as the seeds of two tallies do, and in n log n otherwise. Returns
+// the first seeds that two of the ranges share, and then leaves them in order but unjoined;
+// nullopt when none do.
+std::optional<SeedRange> seeds_join(std::vector<SeedRange>& seeds);
 
 // Adds a range to the seeds, joining it to ranges it touches. Returns false, and changes
 // nothing, when it overlaps one of them.
@@ -116,10 +125,12 @@ std::uint64_t repeated_deals(const std::vector<SeedRange>& seeds);
 // nearest-rank percentile, for a share above 0 and at most 1. The tally must hold a game.
 std::uint64_t turn_percentile(const Tally& tally, double share);
 
-// What in the tally's figures does not agree with the rest, every sum worked out without
-// overflow: its seeds, games, results, turns and re-shuffles, and the seed of its longest
-// game, which must be one of its seeds. An empty string when they all agree.
-std::string tally_inconsistency(const Tally& tally);
+// What in the tally's figures does not agree with the rest or no game can give, every sum
+// worked out without overflow: its seeds, games and results; its turns, each win's on its
+// player's turn and none past game_turn_bound; its re-shuffles, at most one a turn; its
+// search cut-offs, only with a searching player and at most one for each of its turns; and
+// the seed of its longest game, which must be one of its seeds. A success when all agree.
+Error tally_inconsistency(const Tally& tally);
 
 // `count` as a share of `games`; 0 when there are none.
 double tally_share(std::uint64_t count, std::uint64_t games);

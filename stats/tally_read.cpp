@@ -1,6 +1,6 @@
 // Summaries read back as their text streams through nlohmann-json's event parser, each name
-// and value checked against the layout tally_json writes at the byte that brings it, so that
-// nothing but the tally itself is ever held.
+// and value checked against the layout tally_json or tournament_json writes at the byte that
+// brings it, so that nothing but the summary itself is ever held.
 #include "stats/tally_read.h"
 
 #include <nlohmann/json.hpp>
@@ -14,10 +14,12 @@
 namespace {
 
 // The text of a summary, a piece at a time, with the line and column of the last byte read;
-// it ends early, `capped`, after kSummaryBytes.
+// it ends early, `capped`, after kSummaryBytes, or kTournamentBytes once the layout is of a
+// tournament.
 class Cursor {
  public:
-  explicit Cursor(const TextSource& source) : source_(source) {}
+  Cursor(const TextSource& source, const SummaryLayout& layout)
+      : source_(source), layout_(layout) {}
 
   // Whether a byte is there to read, fetching the next piece when this one is used up.
   bool more() {
@@ -27,7 +29,7 @@ class Cursor {
       at_ = 0;
       ended_ = !source_(piece_) || piece_.empty();
     }
-    if (read_ < kSummaryBytes) return true;
+    if (read_ < (layout_.tournament() ? kTournamentBytes : kSummaryBytes)) return true;
     capped_ = ended_ = true;
     return false;
   }
@@ -47,13 +49,12 @@ class Cursor {
   }
   bool capped() const { return capped_; }
   // The place of the last byte read, or at the end the place after it.
-  std::string where() const {
-    return " at line " + std::to_string(line_) + ", column " +
-           std::to_string(column_ + (at_ == piece_.size() && ended_));
-  }
+  std::uint64_t line() const { return line_; }
+  std::uint64_t column() const { return column_ + (at_ == piece_.size() && ended_); }
 
  private:
   const TextSource& source_;
+  const SummaryLayout& layout_;
   std::string_view piece_;
   std::size_t at_ = 0;
   std::uint64_t read_ = 0;    // bytes read in all
@@ -98,8 +99,7 @@ class CursorIterator {
 // fit it, with the reason and the place.
 class Reader : public nlohmann::json_sax<nlohmann::json> {
  public:
-  Reader(SummaryLayout& layout, Cursor& cursor, std::string& error)
-      : layout_(layout), cursor_(cursor), error_(error) {}
+  Reader(SummaryLayout& layout, Cursor& cursor) : layout_(layout), cursor_(cursor) {}
 
   bool null() override { return fits(layout_.scalar(Scalar::other)); }
   bool boolean(bool) override { return fits(layout_.scalar(Scalar::other)); }
@@ -120,68 +120,106 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
   bool parse_error(std::size_t, const std::string&,
                    const nlohmann::detail::exception& error) override {
     if (cursor_.capped()) {
-      return fail("it is longer than " + std::to_string(kSummaryBytes >> 20) +
-                  " MiB, the most a summary may be");
+      return fail(
+          Error::formatted("it is longer than %llu MiB, the most a %s may be",
+                           static_cast<unsigned long long>(
+                               (layout_.tournament() ? kTournamentBytes : kSummaryBytes) >> 20),
+                           layout_.tournament() ? "tournament" : "summary"));
     }
-    if (layout_.done()) return fail("there is more after the summary's end");
-    if (cursor_.saw_nul()) return fail("a NUL byte");
+    if (layout_.done()) return fail(Error("there is more after the summary's end"));
+    if (cursor_.saw_nul()) return fail(Error("a NUL byte"));
     return fail(syntax_reason(error.what()));
   }
+
+  // What stopped the reading, with its place; a success when nothing did.
+  const Error& error() const { return error_; }
 
  private:
   // nlohmann-json's reason, without its prefix, its place and the bytes it last read:
   // "... parse error at line 1, column 1: syntax error while parsing value - invalid
   // literal; last read: 'h'" gives "invalid literal".
   // A number too long for it to hold, which it would echo whole, is said in words.
-  static std::string syntax_reason(std::string what) {
-    if (what.find("number overflow") != std::string::npos) return "a number too large to read";
-    if (const auto cut = what.find("; last read"); cut != std::string::npos) what.resize(cut);
-    if (const auto dash = what.find(" - "); dash != std::string::npos) return what.substr(dash + 3);
-    if (const auto colon = what.rfind(": "); colon != std::string::npos)
-      return what.substr(colon + 2);
-    return what;
+  static Error syntax_reason(std::string_view what) {
+    if (what.find("number overflow") != std::string_view::npos) {
+      return Error("a number too large to read");
+    }
+    if (const auto cut = what.find("; last read"); cut != std::string_view::npos) {
+      what = what.substr(0, cut);
+    }
+    if (const auto dash = what.find(" - "); dash != std::string_view::npos) {
+      return Error(what.substr(dash + 3));
+    }
+    if (const auto colon = what.rfind(": "); colon != std::string_view::npos) {
+      return Error(what.substr(colon + 2));
+    }
+    return Error(what);
   }
 
-  bool fits(const std::string& why) { return why.empty() || fail(why); }
-  bool fail(const std::string& why) {
-    if (error_.empty()) error_ = "not a summary: " + why + cursor_.where();
+  bool fits(bool fit) { return fit || fail(layout_.error()); }
+  bool fail(const Error& why) {
+    if (!error_) {
+      error_ = Error::formatted("not a summary: %s at line %llu, column %llu", why.c_str(),
+                                static_cast<unsigned long long>(cursor_.line()),
+                                static_cast<unsigned long long>(cursor_.column()));
+    }
     return false;
   }
 
   SummaryLayout& layout_;
   Cursor& cursor_;
-  std::string& error_;
+  Error error_ = Error::success();
 };
 
 }  // namespace
 
-std::optional<Tally> tally_read(const TextSource& source, std::string& error) {
-  error.clear();
-  Cursor cursor(source);
-  SummaryLayout layout;
-  Reader reader(layout, cursor, error);
+Expected<Summary> summary_read(const TextSource& source) {
   try {
+    SummaryLayout layout;
+    Cursor cursor(source, layout);
+    Reader reader(layout, cursor);
     nlohmann::json::sax_parse(CursorIterator(&cursor), CursorIterator(), &reader);
+    if (reader.error()) return reader.error();
+    if (!layout.tournament()) {
+      Tally tally = layout.take_tally();
+      if (Error wrong = tally_inconsistency(tally)) {
+        return Error::formatted("the tally does not add up: %s", wrong.c_str());
+      }
+      return Summary(std::move(tally));
+    }
+    Expected<Tournament> tournament = layout.take_tournament();
+    if (!tournament) return tournament.error();
+    if (Error wrong = tournament_inconsistency(*tournament)) {
+      return Error::formatted("the tournament does not add up: %s", wrong.c_str());
+    }
+    return Summary(std::move(*tournament));
   } catch (const std::bad_alloc&) {
-    error = "there is not enough memory to read it";
-    return std::nullopt;
+    return Error("there is not enough memory to read it");
   }
-  if (!error.empty()) return std::nullopt;
-  Tally tally = layout.tally();
-  if (const std::string wrong = tally_inconsistency(tally); !wrong.empty()) {
-    error = "the tally does not add up: " + wrong;
-    return std::nullopt;
-  }
-  return tally;
 }
 
-std::optional<Tally> tally_from_json(std::string_view text, std::string& error) {
+namespace {
+
+Expected<Summary> summary_from_text(std::string_view text) {
   bool given = false;
-  return tally_read(
-      [&](std::string_view& piece) {
-        if (!given) piece = text;
-        given = true;
-        return true;
-      },
-      error);
+  return summary_read([&](std::string_view& piece) {
+    if (!given) piece = text;
+    given = true;
+    return true;
+  });
+}
+
+}  // namespace
+
+Expected<Tally> tally_from_json(std::string_view text) {
+  Expected<Summary> read = summary_from_text(text);
+  if (!read) return read.error();
+  if (Tally* tally = std::get_if<Tally>(&*read)) return std::move(*tally);
+  return Error("not a summary of one pairing: it is a tournament");
+}
+
+Expected<Tournament> tournament_from_json(std::string_view text) {
+  Expected<Summary> read = summary_from_text(text);
+  if (!read) return read.error();
+  if (Tournament* tournament = std::get_if<Tournament>(&*read)) return std::move(*tournament);
+  return Error("not a tournament: it is the summary of one pairing");
 }

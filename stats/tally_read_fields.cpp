@@ -11,32 +11,43 @@ constexpr std::uint64_t kAny = UINT64_MAX;
 
 constexpr Field whole(const char* name, std::uint64_t Figures::*number, std::uint64_t max = kAny,
                       std::uint64_t min = 0) {
-  return {name, Holds::whole, Part::tally, number, min, max, 0, true};
+  return {name, Holds::whole, Part::summary, number, min, max, 0, true};
 }
 constexpr Field part(const char* name, Part part, bool required = true) {
   return {name, Holds::part, part, nullptr, 0, 0, 0, required};
 }
 constexpr Field strategy(const char* name, int which) {
-  return {name, Holds::strategy, Part::tally, nullptr, 0, 0, which, true};
+  return {name, Holds::strategy, Part::summary, nullptr, 0, 0, which, true};
 }
 // A figure worked out afresh from the counts, and so only a number.
 constexpr Field figure(const char* name) {
-  return {name, Holds::figure, Part::tally, nullptr, 0, 0, 0, false};
+  return {name, Holds::figure, Part::summary, nullptr, 0, 0, 0, false};
 }
 
-constexpr Field kTallyFields[] = {
+// The document's fields: a tally's, then a tournament's; a tournament's cell has a tally's.
+constexpr Field only(Field field, Kind kind) {
+  field.kind = kind;
+  return field;
+}
+constexpr Field kSummaryFields[] = {
     whole("decks", &Figures::decks, kMaxDecks, 1),
     part("seeds", Part::seeds),
-    whole("games", &Figures::games),
-    part("wins", Part::wins),
-    whole("draws", &Figures::draws),
-    part("turns", Part::turns),
-    part("reshuffles", Part::reshuffles),
-    part("players", Part::players, false),
-    part("compare", Part::compare, false),
-    part("shares", Part::shares, false),
-    {"table", Holds::table, Part::tally, nullptr, 0, 0, 0, false},
-    {"search_cutoffs", Holds::whole, Part::tally, &Figures::search_cutoffs, 0, kAny, 0, false},
+    only(whole("games", &Figures::games), Kind::tally),
+    only(part("wins", Part::wins), Kind::tally),
+    only(whole("draws", &Figures::draws), Kind::tally),
+    only(part("turns", Part::turns), Kind::tally),
+    only(part("reshuffles", Part::reshuffles), Kind::tally),
+    only(part("players", Part::players, false), Kind::tally),
+    only(part("compare", Part::compare, false), Kind::tally),
+    only(part("shares", Part::shares, false), Kind::tally),
+    {"table", Holds::table, Part::summary, nullptr, 0, 0, 0, false},
+    {"search_cutoffs", Holds::whole, Part::summary, &Figures::search_cutoffs, 0, kAny, 0, false},
+    only(part("tournament", Part::strategies), Kind::tournament),
+    only(whole("deals", &Figures::deals), Kind::tournament),
+    only(part("cells", Part::cells), Kind::tournament),
+    only(part("deal_wins", Part::deal_wins), Kind::tournament),
+    only(part("means", Part::means, false), Kind::tournament),
+    only(part("comparisons", Part::comparisons), Kind::tournament),
 };
 constexpr Field kTurnFields[] = {
     whole("sum", &Figures::sum),
@@ -55,7 +66,7 @@ constexpr Field kCompareFields[] = {
     whole("a_only", &Figures::a_only),
     whole("b_only", &Figures::b_only),
     whole("neither", &Figures::neither),
-    {"seat", Holds::whole, Part::tally, &Figures::seat, 1, 2, 0, false},
+    {"seat", Holds::whole, Part::summary, &Figures::seat, 1, 2, 0, false},
     figure("p_value"),
     figure("log10_p"),
     part("shares", Part::shares, false),
@@ -69,13 +80,41 @@ constexpr Field kSharesFields[] = {
 };
 constexpr Field kShareFields[] = {figure("share"), figure("low"), figure("high")};
 constexpr Field kDifferenceFields[] = {figure("value"), figure("low"), figure("high")};
+// A strategy's mean share in one seat, worked out from the deals' wins and left aside.
+constexpr Field kMeanFields[] = {
+    whole("seat", &Figures::seat, 2, 1),
+    strategy("strategy", 0),
+    part("mean", Part::share),
+};
+// A comparison of two strategies in one seat, against an opponent in the other.
+constexpr Field kComparisonFields[] = {
+    whole("seat", &Figures::seat, 2, 1),
+    strategy("opponent", 0),
+    strategy("a", 2),
+    strategy("b", 3),
+    whole("both", &Figures::both),
+    whole("a_only", &Figures::a_only),
+    whole("b_only", &Figures::b_only),
+    whole("neither", &Figures::neither),
+    figure("p_value"),
+    figure("log10_p"),
+    figure("adjusted_p_value"),
+    figure("adjusted_log10_p"),
+    part("shares", Part::shares, false),
+    part("difference", Part::difference, false),
+};
 
 }  // namespace
 
 std::span<const Field> fields_of(Part part) {
   switch (part) {
-    case Part::tally:
-      return kTallyFields;
+    case Part::summary:
+    case Part::cell:
+      return kSummaryFields;
+    case Part::mean:
+      return kMeanFields;
+    case Part::comparison:
+      return kComparisonFields;
     case Part::turns:
       return kTurnFields;
     case Part::reshuffles:

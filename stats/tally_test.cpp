@@ -1,5 +1,6 @@
 // Tallies: exact merging, the figures drawn from them, and their JSON read back.
 #include "stats/tally.h"
+#include "stats/summary_total.h"
 #include "stats/tally_json.h"
 #include "stats/tally_read.h"
 #include "stats/tally_text.h"
@@ -13,6 +14,15 @@
 #include <cmath>
 
 namespace {
+
+// What a call said: empty for a success.
+std::string said(const Error& error) {
+  return std::string(error.message());
+}
+template <typename T>
+std::string said(const Expected<T>& read) {
+  return std::string(read.error().message());
+}
 
 // The outcomes of seeds 1 to 20 with one deck, read off the transcripts of
 // `card-game --seed N`: the winner, the turns and the re-shuffles.
@@ -57,7 +67,7 @@ TEST(Tally, TheLongestGameIsTheSmallestSeedThatTookItInAnyOrder) {
     tally_add(3, {1, 40, 0}, small);
     tally_add(5, {2, 40, 0}, large);
     Tally& into = smaller_seed_merged ? large : small;
-    ASSERT_EQ(tally_merge(smaller_seed_merged ? small : large, into), "");
+    ASSERT_EQ(said(tally_merge(smaller_seed_merged ? small : large, into)), "");
     EXPECT_EQ(into.max_seed, 3u);
   }
 }
@@ -69,9 +79,9 @@ TEST(Tally, MergesDisjointRangesIntoTheirUnionExactly) {
     Tally low = tally_of(1, cut);
     const Tally high = tally_of(cut + 1, 20);
     Tally high_first = high;
-    ASSERT_EQ(tally_merge(high, low), "");
+    ASSERT_EQ(said(tally_merge(high, low)), "");
     EXPECT_EQ(low, whole);
-    ASSERT_EQ(tally_merge(tally_of(1, cut), high_first), "");
+    ASSERT_EQ(said(tally_merge(tally_of(1, cut), high_first)), "");
     EXPECT_EQ(high_first, whole);
   }
 }
@@ -79,10 +89,10 @@ TEST(Tally, MergesDisjointRangesIntoTheirUnionExactly) {
 TEST(Tally, RefusesToMergeOverlappingSeedsOrOtherDecks) {
   Tally into = tally_of(1, 10);
   const Tally before = into;
-  EXPECT_EQ(tally_merge(tally_of(10, 12), into), "the tallies share seeds 10 to 10");
+  EXPECT_EQ(said(tally_merge(tally_of(10, 12), into)), "the tallies share seeds 10 to 10");
   Tally other = tally_of(11, 12);
   other.decks = 2;
-  EXPECT_EQ(tally_merge(other, into), "the tallies are of 2 and of 1 decks");
+  EXPECT_EQ(said(tally_merge(other, into)), "the tallies are of 2 and of 1 decks");
   EXPECT_EQ(into, before);
 }
 
@@ -258,30 +268,32 @@ TEST(Tally, RefusesMergesWhoseSumsPassTheLargestNumber) {
   high.max_seed = 2;
   low.turn_sum = high.turn_sum = std::uint64_t{1} << 63;
   const Tally before = low;
-  EXPECT_EQ(tally_merge(high, low), "their sums pass the largest number, 18446744073709551615");
+  EXPECT_EQ(said(tally_merge(high, low)),
+            "their sums pass the largest number, 18446744073709551615");
   EXPECT_EQ(low, before);
-  std::string error;
-  std::size_t culprit = 0;
-  EXPECT_FALSE(tally_merge_all({low, high}, error, culprit));
-  EXPECT_EQ(culprit, 1u);
 }
 
-// The tally a merge stops at is the one it names: here the third, of other decks.
-TEST(Tally, NamesTheTallyThatCannotBeMerged) {
+// A running total stops at the summary that cannot be added, here the third, of other
+// decks, and is left the total of the two before it; a tournament does not go in.
+TEST(Tally, ARunningTotalRefusesTheSummaryThatCannotBeAddedAndKeepsTheRest) {
+  SummaryTotal total;
+  EXPECT_EQ(total.total(), nullptr);
   std::vector<Tally> tallies(3);
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     Tally& tally = tallies[seed - 1];
-    tally_add(seed, {1, 20, 0}, tally);
+    tally_add(seed, {1, 21, 0}, tally);
     seeds_add({seed, seed}, tally.seeds);
   }
   tallies[2].decks = 2;
-  std::string error;
-  std::size_t culprit = 0;
-  EXPECT_FALSE(tally_merge_all(tallies, error, culprit));
-  EXPECT_EQ(error, "the tallies are of 2 and of 1 decks");
-  EXPECT_EQ(culprit, 2u);
-  EXPECT_FALSE(tally_merge_all({}, error, culprit));
-  EXPECT_EQ(error, "there is nothing to merge");
+  ASSERT_EQ(said(total.add(tallies[0])), "");
+  ASSERT_EQ(said(total.add(tallies[1])), "");
+  EXPECT_EQ(said(total.add(tallies[2])), "the tallies are of 2 and of 1 decks");
+  ASSERT_NE(total.total(), nullptr);
+  const Tally& sum = std::get<Tally>(*total.total());
+  EXPECT_EQ(sum.games, 2u);
+  EXPECT_EQ(sum.seeds, (std::vector<SeedRange>{{1, 2}}));
+  EXPECT_EQ(said(total.add(tournament_of({Strategy::first, Strategy::last}, 1))),
+            "a tournament and the summary of one pairing do not merge");
 }
 
 // The odd seeds and the even ones, each a range of its own, merge into one range.
@@ -293,16 +305,13 @@ TEST(Tally, MergesManyInterleavedRanges) {
     tally_add(seed, {1, 10, 0}, half);
     half.seeds.push_back({seed, seed});
   }
-  std::string error;
-  std::size_t culprit = 0;
-  const std::optional<Tally> whole = tally_merge_all({odd, even}, error, culprit);
-  ASSERT_TRUE(whole) << error;
-  EXPECT_EQ(whole->seeds, (std::vector<SeedRange>{{1, 200000}}));
-  EXPECT_EQ(whole->games, 200000u);
+  Tally whole = odd;
+  ASSERT_EQ(said(tally_merge(even, whole)), "");
+  EXPECT_EQ(whole.seeds, (std::vector<SeedRange>{{1, 200000}}));
+  EXPECT_EQ(whole.games, 200000u);
 
   even.seeds.back() = {199999, 199999};  // seed 199999 in both
-  EXPECT_FALSE(tally_merge_all({odd, even}, error, culprit));
-  EXPECT_EQ(error, "the tallies share seeds 199999 to 199999");
+  EXPECT_EQ(said(tally_merge(even, odd)), "the tallies share seeds 199999 to 199999");
 }
 
 TEST(Comparison, McNemarsExactTestHasTheValuesWorkedOutByHand) {
@@ -416,7 +425,7 @@ TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
   Tally plain = tally_of(1, 10);
   Tally other = tally_of(11, 20);
   other.players[0] = Strategy::last;
-  EXPECT_EQ(tally_merge(other, plain),
+  EXPECT_EQ(said(tally_merge(other, plain)),
             "the tallies are of players last and first and of first and first");
 
   // Two halves of a comparison add up to the whole, their counts too.
@@ -430,16 +439,15 @@ TEST(Comparison, MergesOnlyTalliesOfTheSamePlayersAndStrategies) {
     return tally;
   };
   Tally low = compared(1, 7);
-  ASSERT_EQ(tally_merge(compared(8, 20), low), "");
+  ASSERT_EQ(said(tally_merge(compared(8, 20), low)), "");
   EXPECT_EQ(low, compared(1, 20));
   Tally again = compared(1, 7);
   Tally of_others = compared(8, 20);
   of_others.compare->b = Strategy::random;
-  EXPECT_EQ(tally_merge(of_others, again), "the tallies compare other strategies");
+  EXPECT_EQ(said(tally_merge(of_others, again)), "the tallies compare other strategies");
 
-  std::string error;
-  const std::optional<Tally> read = tally_from_json(tally_json(low), error);
-  ASSERT_TRUE(read) << error;
+  const Expected<Tally> read = tally_from_json(tally_json(low));
+  ASSERT_TRUE(read) << said(read);
   EXPECT_EQ(*read, low);
   EXPECT_NE(tally_json(low).find("\"compare\": {\"a\": \"first\", \"b\": \"last\""),
             std::string::npos);
@@ -456,19 +464,18 @@ TEST(Tally, KeepsTheTableAndTheSearchCutOffsThroughJsonAndMerges) {
     return tally;
   };
   Tally low = searched(1, 7, 3);
-  ASSERT_EQ(tally_merge(searched(8, 20, 4), low), "");
+  ASSERT_EQ(said(tally_merge(searched(8, 20, 4), low)), "");
   EXPECT_EQ(low.search_cutoffs, 7u);
   const std::string json = tally_json(low);
   EXPECT_NE(json.find("\"table\": \"closed\",\n  \"search_cutoffs\": 7,\n"), std::string::npos)
       << json;
-  std::string error;
-  const std::optional<Tally> read = tally_from_json(json, error);
-  ASSERT_TRUE(read) << error;
+  const Expected<Tally> read = tally_from_json(json);
+  ASSERT_TRUE(read) << said(read);
   EXPECT_EQ(*read, low);
   Tally open = tally_of(1, 1);
   open.seeds = {SeedRange{100, 100}};
   open.players[1] = Strategy::perfect;
-  EXPECT_EQ(tally_merge(open, low), "the tallies are of an open and of a closed table");
+  EXPECT_EQ(said(tally_merge(open, low)), "the tallies are of an open and of a closed table");
   EXPECT_NE(tally_summary(low).find("Player 1 plays first, Player 2 plays perfect, at a closed "
                                     "table\n"),
             std::string::npos);
@@ -527,9 +534,8 @@ TEST(Tally, ReadsBackTheJsonItWrites) {
     EXPECT_NEAR(figures[result.name]["high"].get<double>(), result.high, 1e-15);
   }
   EXPECT_TRUE(json.ends_with("}}\n}\n")) << json;
-  std::string error;
-  const std::optional<Tally> read = tally_from_json(json, error);
-  ASSERT_TRUE(read) << error;
+  const Expected<Tally> read = tally_from_json(json);
+  ASSERT_TRUE(read) << said(read);
   EXPECT_EQ(*read, tally);
 }
 
@@ -538,19 +544,17 @@ TEST(Tally, ReadsSeedRangesInAnyOrderAndJoinsThoseThatTouch) {
       R"({"decks": 1, "seeds": [[9, 9], [5, 6], [7, 8], [2, 2]], "games": 6, "wins": [6, 0],
           "draws": 0, "turns": {"sum": 78, "max": 13, "max_seed": 2, "counts": {"13": 6}},
           "reshuffles": {"games": 0, "sum": 0}})";
-  std::string error;
-  const std::optional<Tally> read = tally_from_json(json, error);
-  ASSERT_TRUE(read) << error;
+  const Expected<Tally> read = tally_from_json(json);
+  ASSERT_TRUE(read) << said(read);
   EXPECT_EQ(read->seeds, (std::vector<SeedRange>{{2, 2}, {5, 9}}));
 }
 
 TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
   const std::string good =
       R"({"decks": 2, "seeds": [[5, 6]], "games": 2, "wins": [1, 1], "draws": 0,
-          "turns": {"sum": 50, "max": 30, "max_seed": 6, "counts": {"20": 1, "30": 1}},
+          "turns": {"sum": 51, "max": 30, "max_seed": 6, "counts": {"21": 1, "30": 1}},
           "reshuffles": {"games": 1, "sum": 3}})";
-  std::string error;
-  ASSERT_TRUE(tally_from_json(good, error)) << error;
+  ASSERT_TRUE(tally_from_json(good)) << said(tally_from_json(good));
   // `text` with each of `changes`, a text and what replaces it, made in turn.
   const auto edited = [](std::string text,
                          std::initializer_list<std::pair<std::string, std::string>> changes) {
@@ -562,18 +566,18 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
                      "\"draws\": 0, \"players\": [\"first\", \"last\"], \"compare\": {\"a\": "
                      "\"first\", \"b\": \"last\", \"both\": 1, \"a_only\": 0, \"b_only\": 0, "
                      "\"neither\": 1, \"p_value\": 1}"}});
-  ASSERT_TRUE(tally_from_json(compared, error)) << error;
+  ASSERT_TRUE(tally_from_json(compared)) << said(tally_from_json(compared));
   // The seat of a comparison is read back as written, and is 1 where it is not given.
   for (const int seat : {1, 2}) {
     const std::string seated = edited(
         compared,
         {{"[\"first\", \"last\"]", seat == 1 ? "[\"first\", \"last\"]" : "[\"last\", \"first\"]"},
          {"\"b\": \"last\"", "\"b\": \"last\", \"seat\": " + std::to_string(seat)}});
-    const std::optional<Tally> read = tally_from_json(seated, error);
-    ASSERT_TRUE(read && read->compare) << error;
+    const Expected<Tally> read = tally_from_json(seated);
+    ASSERT_TRUE(read && read->compare) << said(read);
     EXPECT_EQ(read->compare->seat, seat);
   }
-  EXPECT_EQ(tally_from_json(compared, error)->compare->seat, 1);
+  EXPECT_EQ(tally_from_json(compared)->compare->seat, 1);
   const std::string most(64, 'n');  // the most characters a message shows of a name
   struct Case {
     std::string text;
@@ -584,9 +588,9 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
        "not a summary: unexpected end of input; expected '[', '{', or a literal at line 1, "
        "column 1"},
       {"hello", "not a summary: invalid literal at line 1, column 1"},
-      {"5", "not a summary: the tally is not an object"},
+      {"5", "not a summary: the summary is not an object"},
       {std::string(3, '\0'), "not a summary: a NUL byte at line 1, column 1"},
-      {"[" + good + "]", "not a summary: the tally is not an object at line 1, column 1"},
+      {"[" + good + "]", "not a summary: the summary is not an object at line 1, column 1"},
       {"{\"x\": [0, 0]}",
        "not a summary: the tally has a field 'x' no summary has at line 1, "
        "column 4"},
@@ -603,7 +607,8 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {edited(good, {{"\"draws\": 0,", ""}}), "the tally lacks \"draws\""},
       {edited(good, {{"\"reshuffles\": {\"games\": 1, ", "\"reshuffles\": {"}}),
        "the tally's re-shuffles lacks \"games\""},
-      {std::string(100, '[') + std::string(100, ']'), "the tally is not an object"},
+      {std::string(100, '[') + std::string(100, ']'),
+       "not a summary: the summary is not an object at line 1, column 1"},
       // Nothing after the document.
       {good + " x", "not a summary: there is more after the summary's end at line 3, column 49"},
       {good + std::string(1, '\0') + "{\"garbage", "there is more after the summary's end"},
@@ -626,8 +631,8 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {edited(good, {{"\"30\": 1", "\"30\": 0"}}), "has a count that is not \"turns\": games"},
       {edited(good, {{"\"30\": 1", "\"00\": 1"}}), "has a count that is not \"turns\": games"},
       {edited(good, {{"\"30\": 1", "\"0\": 1"}}), "its turn counts do not add up to its sum"},
-      {edited(good, {{"\"30\": 1", "\"20\": 1"}}),
-       "the tally's turns has the count of 20 turns twice"},
+      {edited(good, {{"\"30\": 1", "\"21\": 1"}}),
+       "the tally's turns has the count of 21 turns twice"},
       {edited(good, {{"[[5, 6]]", "[[6, 5]]"}}), "has a seed range that is not [first, last]"},
       {edited(good, {{"[[5, 6]]", "[[5, 6, 7]]"}}), "has a seed range that is not [first, last]"},
       // Refused at the third number, not where the range closes.
@@ -660,36 +665,57 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
       {edited(good, {{"[1, 1]", "[1, 0]"}}), "its wins and draws are not as many as its games"},
       {edited(good, {{"[1, 1]", "[18446744073709551615, 3]"}}),
        "its wins and draws are not as many as its games"},
-      {edited(good, {{"\"20\": 1", "\"18446744073709551615\": 1"}}),
+      {edited(good, {{"\"21\": 1", "\"18446744073709551615\": 1"}}),
        "its turn counts pass the largest number"},
-      {edited(good, {{"\"sum\": 50", "\"sum\": 51"}}),
+      {edited(good, {{"\"sum\": 51", "\"sum\": 52"}}),
        "its turn counts do not add up to its sum of turns"},
-      {edited(good, {{"\"max\": 30", "\"max\": 20"}}), "its longest game is not the longest"},
+      {edited(good, {{"\"max\": 30", "\"max\": 21"}}), "its longest game is not the longest"},
       {edited(good, {{"\"max_seed\": 6", "\"max_seed\": 7"}}),
        "the seed of its longest game is not among its seeds"},
-      {edited(good, {{"\"sum\": 50", "\"sum\": 42"}, {"\"20\": 1", "\"12\": 1"}}),
+      {edited(good, {{"\"sum\": 51", "\"sum\": 42"}, {"\"21\": 1", "\"12\": 1"}}),
        "its shortest game ends in fewer turns than 13, the fewest a game can end in"},
       {edited(good, {{"[[5, 6]]", "[[5, 5]]"},
                      {"\"games\": 2", "\"games\": 1"},
                      {"[1, 1]", "[1, 0]"},
-                     {"\"sum\": 50, \"max\": 30, \"max_seed\": 6",
+                     {"\"sum\": 51, \"max\": 30, \"max_seed\": 6",
                       "\"sum\": 12, \"max\": 12, \"max_seed\": 5"},
-                     {"\"20\": 1, \"30\": 1", "\"12\": 1"}}),
+                     {"\"21\": 1, \"30\": 1", "\"12\": 1"}}),
        "its shortest game ends in fewer turns than 13"},
       {edited(good,
               {{"[[5, 6]]", "[[5, 5]]"},
                {"\"games\": 2", "\"games\": 1"},
                {"[1, 1]", "[1, 0]"},
-               {"\"sum\": 50, \"max\": 30, \"max_seed\": 6",
-                "\"sum\": 18446744073709551615, \"max\": 18446744073709551615, \"max_seed\": 5"},
-               {"\"20\": 1, \"30\": 1", "\"18446744073709551615\": 1"}}),
-       "its mean number of turns is not between its shortest and its longest game"},
-      // Two games of 2^53 + 1 turns: their sum rounds to an even double, and their mean,
-      // as a double, to 2^53, one short of the shortest.
-      {edited(good, {{"\"sum\": 50, \"max\": 30",
-                      "\"sum\": 18014398509481986, \"max\": 9007199254740993"},
-                     {"\"20\": 1, \"30\": 1", "\"9007199254740993\": 2"}}),
-       "its mean number of turns is not between its shortest and its longest game"},
+               {"\"sum\": 51, \"max\": 30, \"max_seed\": 6",
+                "\"sum\": 18446744073709551613, \"max\": 18446744073709551613, \"max_seed\": 5"},
+               {"\"21\": 1, \"30\": 1", "\"18446744073709551613\": 1"}}),
+       "its longest game passes 20000 turns, the most a game of 2 decks can last"},
+      {edited(good, {{"\"max\": 30", "\"max\": 20002"},
+                     {"\"sum\": 51", "\"sum\": 20023"},
+                     {"\"30\": 1", "\"20002\": 1"}}),
+       "its longest game passes 20000 turns"},
+      // The seven that no game gives.
+      {edited(good, {{"\"21\": 1", "\"23\": 1"}, {"\"sum\": 51", "\"sum\": 53"}}),
+       "its wins of Player 1 are more than its games of 1 more turn than a multiple of 4"},
+      {edited(good, {{"\"30\": 1", "\"29\": 1"},
+                     {"\"max\": 30", "\"max\": 29"},
+                     {"\"sum\": 51", "\"sum\": 50"}}),
+       "its wins of Player 2 are more than its games of 2 more turns than a multiple of 4"},
+      {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 1, \"sum\": 52"}}),
+       "its re-shuffles are more than its turns"},
+      {edited(good, {{"\"draws\": 0", "\"draws\": 0, \"search_cutoffs\": 1"}}),
+       "it has search cut-offs with no player that searches"},
+      {edited(good,
+              {{"\"draws\": 0",
+                "\"draws\": 0, \"players\": [\"first\", \"perfect\"], \"search_cutoffs\": 26"}}),
+       "its search cut-offs are more than the turns of its searching players"},
+      {edited(good,
+              {{"\"draws\": 0",
+                "\"draws\": 0, \"players\": [\"perfect\", \"first\"], \"search_cutoffs\": 27"}}),
+       "its search cut-offs are more than the turns of its searching players"},
+      {R"({"decks": 1, "seeds": [], "games": 0, "wins": [0, 0], "draws": 0,
+          "turns": {"sum": 0, "max": 999, "max_seed": 77, "counts": {}},
+          "reshuffles": {"games": 0, "sum": 0}})",
+       "it has a longest game and no games"},
       {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 3, \"sum\": 3"}}),
        "its re-shuffles do not add up"},
       {edited(good, {{"\"games\": 1, \"sum\": 3", "\"games\": 0, \"sum\": 1000000"}}),
@@ -703,14 +729,25 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_FALSE(tally_from_json(c.text, error));
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    const Expected<Tally> read = tally_from_json(c.text);
+    EXPECT_FALSE(read);
+    EXPECT_NE(said(read).find(c.error), std::string::npos) << said(read);
   }
   // A text that ends too soon is refused at the place after its last byte.
-  EXPECT_FALSE(tally_from_json("", error));
-  EXPECT_TRUE(error.ends_with(" at line 1, column 1")) << error;
-  EXPECT_FALSE(tally_from_json("{\"decks\": 1", error));
-  EXPECT_TRUE(error.ends_with(" at line 1, column 12")) << error;
+  EXPECT_TRUE(said(tally_from_json("")).ends_with(" at line 1, column 1"));
+  EXPECT_TRUE(said(tally_from_json("{\"decks\": 1")).ends_with(" at line 1, column 12"));
+}
+
+// Games of a length past 2^53, each the same, whose sum a double rounds down: their mean
+// as a double falls short of their length, and is still no reason to refuse them.
+TEST(Tally, TakesAMeanPastTheDoublesExactWholeNumbers) {
+  const std::string text =
+      R"({"decks": 41297762, "seeds": [[1, 30001]], "games": 30001, "wins": [30001, 0],
+          "draws": 0, "turns": {"sum": 12000400000030001, "max": 400000000001, "max_seed": 1,
+          "counts": {"400000000001": 30001}}, "reshuffles": {"games": 0, "sum": 0}})";
+  const Expected<Tally> read = tally_from_json(text);
+  ASSERT_TRUE(read) << said(read);
+  EXPECT_EQ(read->turn_sum, 12000400000030001u);
 }
 
 // A summary is read as it streams in: a text that cannot be one is refused at its first
@@ -718,14 +755,12 @@ TEST(Tally, RefusesJsonThatIsNotATallyOrDoesNotAddUp) {
 TEST(Tally, ReadsASummaryAsItStreamsIn) {
   std::uint64_t given = 0;
   const std::string zeros(4096, '\0');
-  std::string error;
   const auto endless = [&](std::string_view& piece) {
     given += zeros.size();
     piece = zeros;
     return true;
   };
-  EXPECT_FALSE(tally_read(endless, error));
-  EXPECT_EQ(error, "not a summary: a NUL byte at line 1, column 1");
+  EXPECT_EQ(said(summary_read(endless)), "not a summary: a NUL byte at line 1, column 1");
   EXPECT_EQ(given, zeros.size());
 
   // An endless array of seed ranges is cut off where the cap is reached.
@@ -738,11 +773,9 @@ TEST(Tally, ReadsASummaryAsItStreamsIn) {
     opened = true;
     return true;
   };
-  EXPECT_FALSE(tally_read(endless_seeds, error));
-  EXPECT_NE(error.find("not a summary: it is longer than 4 MiB, the most a summary may be at "
-                       "line 1, column 4194304"),
-            std::string::npos)
-      << error;
+  EXPECT_EQ(said(summary_read(endless_seeds)),
+            "not a summary: it is longer than 4 MiB, the most a summary may be at line 1, "
+            "column 4194304");
   EXPECT_LT(given, kSummaryBytes + 2 * ranges.size());
 }
 

@@ -34,35 +34,37 @@ bool add_pairs(const Comparison& from, Comparison& into) {
          add_checked(into.neither, from.neither, into.neither);
 }
 
-std::string cells_inconsistency(const Tournament& tournament) {
-  if (std::string why = strategies_inconsistency(tournament.strategies); !why.empty()) return why;
+Error cells_inconsistency(const Tournament& tournament) {
+  if (Error why = strategies_inconsistency(tournament.strategies)) return why;
   const std::size_t n = tournament.size();
-  if (tournament.cells.size() != n * n) return "its cells are not one for each pairing";
+  if (tournament.cells.size() != n * n) return Error("its cells are not one for each pairing");
   for (std::size_t cell = 0; cell < tournament.cells.size(); ++cell) {
     const Tally& tally = tournament.cells[cell];
     if (tally.players[0] != tournament.strategies[cell / n] ||
         tally.players[1] != tournament.strategies[cell % n] || tally.compare) {
-      return "its cells are not of its pairings in order";
+      return Error("its cells are not of its pairings in order");
     }
     if (tally.decks != tournament.cells.front().decks ||
         tally.seeds != tournament.cells.front().seeds ||
         tally.table != tournament.cells.front().table) {
-      return "its cells are not of the same decks, seeds and table";
+      return Error("its cells are not of the same decks, seeds and table");
     }
-    if (std::string why = tally_inconsistency(tally); !why.empty()) {
-      return std::string("its cell of ") + strategy_name(tally.players[0]) + " and " +
-             strategy_name(tally.players[1]) + ": " + why;
+    if (Error why = tally_inconsistency(tally)) {
+      return Error::formatted("its cell of %s and %s: %s", strategy_name(tally.players[0]),
+                              strategy_name(tally.players[1]), why.c_str());
     }
   }
-  return "";
+  return Error::success();
 }
 
-std::string deal_wins_inconsistency(const Tournament& tournament) {
+Error deal_wins_inconsistency(const Tournament& tournament) {
   const std::size_t n = tournament.size();
-  if (tournament.deal_wins.size() != 2 * n) return "its deals' wins are not two for each strategy";
+  if (tournament.deal_wins.size() != 2 * n) {
+    return Error("its deals' wins are not two for each strategy");
+  }
   for (std::size_t row = 0; row < 2 * n; ++row) {
     const std::vector<std::uint64_t>& counts = tournament.deal_wins[row];
-    if (counts.size() != n + 1) return "its deals' wins are not from 0 to each opponent";
+    if (counts.size() != n + 1) return Error("its deals' wins are not from 0 to each opponent");
     const int seat = row < n ? 1 : 2;
     std::uint64_t deals = 0;
     std::uint64_t wins = 0;
@@ -78,28 +80,28 @@ std::string deal_wins_inconsistency(const Tournament& tournament) {
       fits = fits && add_checked(cell_wins, cell.wins[seat - 1], cell_wins);
     }
     if (!fits || deals != tournament.deals() || wins != cell_wins) {
-      return std::string("its deals' wins of ") + strategy_name(tournament.strategies[row % n]) +
-             " are not those of its cells";
+      return Error::formatted("its deals' wins of %s are not those of its cells",
+                              strategy_name(tournament.strategies[row % n]));
     }
   }
-  return "";
+  return Error::success();
 }
 
-std::string comparisons_inconsistency(const Tournament& tournament) {
+Error comparisons_inconsistency(const Tournament& tournament) {
   const std::size_t n = tournament.size();
   const std::vector<Strategy>& names = tournament.strategies;
   if (tournament.comparisons.size() != n * n * (n - 1)) {
-    return "its comparisons are not of every pair in each seat";
+    return Error("its comparisons are not of every pair in each seat");
   }
-  std::string why;
+  Error why = Error::success();
   std::size_t at = 0;
   each_comparison(n, [&](int seat, std::size_t opponent, std::size_t a, std::size_t b) {
     const SeatComparison& compared = tournament.comparisons[at++];
     const Comparison& pairs = compared.pairs;
-    if (!why.empty()) return;
+    if (why) return;
     if (compared.opponent != names[opponent] || pairs.a != names[a] || pairs.b != names[b] ||
         pairs.seat != seat) {
-      why = "its comparisons are not of every pair in order";
+      why = Error("its comparisons are not of every pair in order");
       return;
     }
     const Tally& cell_a = tournament.cells[cell_of(n, seat, a, opponent)];
@@ -111,17 +113,16 @@ std::string comparisons_inconsistency(const Tournament& tournament) {
         !add_checked(pairs.both, pairs.b_only, won_b) || won_b != cell_b.wins[seat - 1] ||
         !add_checked(won_a, pairs.b_only, deals) || !add_checked(deals, pairs.neither, deals) ||
         deals != tournament.deals()) {
-      why = std::string("its comparison of ") + strategy_name(pairs.a) + " and " +
-            strategy_name(pairs.b) + " is not of its cells' games";
+      why = Error::formatted("its comparison of %s and %s is not of its cells' games",
+                             strategy_name(pairs.a), strategy_name(pairs.b));
     }
   });
   return why;
 }
 
-std::string cutoffs_inconsistency(const Tournament& tournament) {
-  return tournament_search_cutoffs(tournament) ? ""
-                                               : "its search cut-offs pass the largest number, "
-                                                 "18446744073709551615";
+Error cutoffs_inconsistency(const Tournament& tournament) {
+  if (tournament_search_cutoffs(tournament)) return Error::success();
+  return Error("its search cut-offs pass the largest number, 18446744073709551615");
 }
 
 }  // namespace
@@ -172,73 +173,72 @@ void tournament_add(std::uint32_t seed, const std::vector<GameOutcome>& outcomes
   });
 }
 
-std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& tournaments,
-                                               std::string& error, std::size_t& culprit) {
-  culprit = 0;
-  if (tournaments.empty()) {
-    error = "there is nothing to merge";
-    return std::nullopt;
+Error tournament_merge(const Tournament& from, Tournament& into) {
+  if (from.strategies != into.strategies) return Error("the tournaments are of other strategies");
+  if (from.cells.size() != into.cells.size() || from.deal_wins.size() != into.deal_wins.size() ||
+      from.comparisons.size() != into.comparisons.size()) {
+    return Error("the tournaments are not of their strategies' pairings");
   }
-  const Tournament& front = tournaments.front();
-  for (culprit = 0; culprit < tournaments.size(); ++culprit) {
-    if (tournaments[culprit].strategies != front.strategies) {
-      error = "the tournaments are of other strategies";
-      return std::nullopt;
-    }
-    if (tournaments[culprit].cells.front().table != front.cells.front().table) {
-      error = "the tournaments are of an open and of a closed table";
-      return std::nullopt;
-    }
+  if (from.cells.front().table != into.cells.front().table) {
+    return Error("the tournaments are of an open and of a closed table");
   }
-  Tournament total = front;
-  for (std::size_t cell = 0; cell < front.cells.size(); ++cell) {
-    std::vector<Tally> cells;
-    for (const Tournament& tournament : tournaments) cells.push_back(tournament.cells[cell]);
-    std::optional<Tally> merged = tally_merge_all(cells, error, culprit);
-    if (!merged) return std::nullopt;
-    total.cells[cell] = std::move(*merged);
+  // Every cell is of the same seeds, so one join serves them all.
+  Expected<std::vector<SeedRange>> seeds =
+      seeds_merged(from.cells.front().seeds, into.cells.front().seeds);
+  if (!seeds) return seeds.error();
+  for (std::size_t cell = 0; cell < into.cells.size(); ++cell) {
+    if (Error why = tally_merge_refusal(from.cells[cell], into.cells[cell])) return why;
   }
-  for (culprit = 1; culprit < tournaments.size(); ++culprit) {
-    const Tournament& more = tournaments[culprit];
-    bool fits = true;
-    for (std::size_t row = 0; row < total.deal_wins.size(); ++row) {
-      for (std::size_t k = 0; k < total.deal_wins[row].size(); ++k) {
-        fits = fits && add_checked(total.deal_wins[row][k], more.deal_wins[row][k],
-                                   total.deal_wins[row][k]);
-      }
+  const Error overflow("their sums pass the largest number, 18446744073709551615");
+  std::uint64_t sum = 0;
+  for (std::size_t row = 0; row < into.deal_wins.size(); ++row) {
+    if (from.deal_wins[row].size() != into.deal_wins[row].size()) {
+      return Error("the tournaments are not of their strategies' pairings");
     }
-    for (std::size_t at = 0; at < total.comparisons.size(); ++at) {
-      fits = fits && add_pairs(more.comparisons[at].pairs, total.comparisons[at].pairs);
-    }
-    if (!fits) {
-      error = "their sums pass the largest number, 18446744073709551615";
-      return std::nullopt;
+    for (std::size_t k = 0; k < into.deal_wins[row].size(); ++k) {
+      if (!add_checked(into.deal_wins[row][k], from.deal_wins[row][k], sum)) return overflow;
     }
   }
-  if (!tournament_search_cutoffs(total)) {
-    culprit = tournaments.size() - 1;
-    error = "their sums pass the largest number, 18446744073709551615";
-    return std::nullopt;
+  for (std::size_t at = 0; at < into.comparisons.size(); ++at) {
+    Comparison pairs = into.comparisons[at].pairs;
+    if (!add_pairs(from.comparisons[at].pairs, pairs)) return overflow;
   }
-  return total;
+  const std::optional<std::uint64_t> from_cutoffs = tournament_search_cutoffs(from);
+  const std::optional<std::uint64_t> into_cutoffs = tournament_search_cutoffs(into);
+  if (!from_cutoffs || !into_cutoffs || !add_checked(*from_cutoffs, *into_cutoffs, sum)) {
+    return overflow;
+  }
+  for (std::size_t cell = 0; cell < into.cells.size(); ++cell) {
+    tally_merge_figures(from.cells[cell], into.cells[cell]);
+    into.cells[cell].seeds = *seeds;
+  }
+  for (std::size_t row = 0; row < into.deal_wins.size(); ++row) {
+    for (std::size_t k = 0; k < into.deal_wins[row].size(); ++k) {
+      into.deal_wins[row][k] += from.deal_wins[row][k];
+    }
+  }
+  for (std::size_t at = 0; at < into.comparisons.size(); ++at) {
+    (void)add_pairs(from.comparisons[at].pairs, into.comparisons[at].pairs);
+  }
+  return Error::success();
 }
 
-std::string strategies_inconsistency(const std::vector<Strategy>& names) {
+Error strategies_inconsistency(const std::vector<Strategy>& names) {
   for (std::size_t at = 0; at < names.size(); ++at) {
     if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(at), names[at]) !=
         names.begin() + static_cast<std::ptrdiff_t>(at)) {
-      return "its strategies are not each named once";
+      return Error("its strategies are not each named once");
     }
   }
-  return names.size() < 2 ? "it has fewer than two strategies" : "";
+  return names.size() < 2 ? Error("it has fewer than two strategies") : Error::success();
 }
 
-std::string tournament_inconsistency(const Tournament& tournament) {
+Error tournament_inconsistency(const Tournament& tournament) {
   for (const auto check : {cells_inconsistency, deal_wins_inconsistency, comparisons_inconsistency,
                            cutoffs_inconsistency}) {
-    if (std::string why = check(tournament); !why.empty()) return why;
+    if (Error why = check(tournament)) return why;
   }
-  return "";
+  return Error::success();
 }
 
 bool tournament_has_search(const Tournament& tournament) {

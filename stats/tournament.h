@@ -43,20 +43,19 @@ Tournament tournament_of(const std::vector<Strategy>& strategies, std::int32_t d
 void tournament_add(std::uint32_t seed, const std::vector<GameOutcome>& outcomes,
                     Tournament& tournament);
 
-// The tournament of all of `tournaments` together, which must be of the same strategies,
-// decks and table and share no seed; nullopt otherwise, with the reason in `error` and the index of
-// a tournament that cannot be added in `culprit`.
-std::optional<Tournament> tournament_merge_all(const std::vector<Tournament>& tournaments,
-                                               std::string& error, std::size_t& culprit);
+// Adds `from` to `into`: the tournament of both seed ranges together, which must be of the
+// same strategies, decks and table and share no seed. Fails with what prevents it, and then
+// changes nothing. Costs what merging its cells one by one does, with nothing copied.
+Error tournament_merge(const Tournament& from, Tournament& into);
 
 // What is wrong with the strategies of a tournament: fewer than two, or one named twice.
-// Empty when nothing is.
-std::string strategies_inconsistency(const std::vector<Strategy>& strategies);
+// A success when nothing is.
+Error strategies_inconsistency(const std::vector<Strategy>& strategies);
 
 // What in the tournament does not agree with the rest: its strategies, its cells (each
 // checked as a tally), their seeds and table, its deals' wins, its comparisons and the sum
-// of its search cut-offs. Empty when it all agrees.
-std::string tournament_inconsistency(const Tournament& tournament);
+// of its search cut-offs. A success when it all agrees.
+Error tournament_inconsistency(const Tournament& tournament);
 
 // Whether a strategy of the tournament is the perfect player, whose search's cut-offs it
 // reports.

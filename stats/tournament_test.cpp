@@ -17,6 +17,15 @@
 
 namespace {
 
+// What a call said: empty for a success.
+std::string said(const Error& error) {
+  return std::string(error.message());
+}
+template <typename T>
+std::string said(const Expected<T>& read) {
+  return std::string(read.error().message());
+}
+
 const std::vector<Strategy> kThree = {Strategy::first, Strategy::longest, Strategy::random};
 
 RunReport played(RunPlan plan) {
@@ -34,7 +43,7 @@ Tournament tournament_over(SeedRange seeds, unsigned jobs = 3) {
 TEST(Tournament, EachCellIsTheRunOfItsPairingAndEachComparisonTheirs) {
   const SeedRange seeds{40, 639};
   const Tournament tournament = tournament_over(seeds);
-  EXPECT_EQ(tournament_inconsistency(tournament), "");
+  EXPECT_EQ(said(tournament_inconsistency(tournament)), "");
   ASSERT_EQ(tournament.cells.size(), 9u);
   for (std::size_t cell = 0; cell < 9; ++cell) {
     const Strategy player1 = kThree[cell / 3];
@@ -57,35 +66,33 @@ TEST(Tournament, EachCellIsTheRunOfItsPairingAndEachComparisonTheirs) {
 
 TEST(Tournament, MergesOverTwoSeedRangesIntoOneRunOverBoth) {
   const Tournament whole = tournament_over({1, 900}, 4);
-  std::string error;
-  std::size_t culprit = 0;
-  const auto merged = tournament_merge_all(
-      {tournament_over({301, 900}, 1), tournament_over({1, 300}, 2)}, error, culprit);
-  ASSERT_TRUE(merged) << error;
-  EXPECT_EQ(*merged, whole);
+  Tournament merged = tournament_over({301, 900}, 1);
+  ASSERT_EQ(said(tournament_merge(tournament_over({1, 300}, 2), merged)), "");
+  EXPECT_EQ(merged, whole);
 
-  const auto overlapping =
-      tournament_merge_all({whole, tournament_over({900, 901})}, error, culprit);
-  EXPECT_FALSE(overlapping);
-  EXPECT_EQ(error, "the tallies share seeds 900 to 900");
-  EXPECT_EQ(culprit, 1u);
+  // A merge refused changes nothing.
+  EXPECT_EQ(said(tournament_merge(tournament_over({900, 901}), merged)),
+            "the tallies share seeds 900 to 900");
+  EXPECT_EQ(merged, whole);
   Tournament other = tournament_of({Strategy::first, Strategy::last}, 2);
-  EXPECT_FALSE(tournament_merge_all({whole, other}, error, culprit));
-  EXPECT_EQ(error, "the tournaments are of other strategies");
+  EXPECT_EQ(said(tournament_merge(other, merged)), "the tournaments are of other strategies");
+  Tournament more_decks = tournament_over({901, 910});
+  for (Tally& cell : more_decks.cells) cell.decks = 3;
+  EXPECT_EQ(said(tournament_merge(more_decks, merged)), "the tallies are of 3 and of 2 decks");
+  EXPECT_EQ(merged, whole);
 }
 
 TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
   const Tournament tournament = tournament_over({1, 200});
   const std::string json = tournament_json(tournament);
-  std::string error;
-  const auto read = tournament_from_json(json, error);
-  ASSERT_TRUE(read) << error;
+  const Expected<Tournament> read = tournament_from_json(json);
+  ASSERT_TRUE(read) << said(read);
   EXPECT_EQ(*read, tournament);
   EXPECT_EQ(tournament_json(*read), json);
 
-  // A summary of one pairing is not a tournament, and no error.
-  EXPECT_FALSE(tournament_from_json(tally_json(tournament.cells[0]), error));
-  EXPECT_EQ(error, "");
+  // A summary of one pairing is not a tournament.
+  EXPECT_EQ(said(tournament_from_json(tally_json(tournament.cells[0]))),
+            "not a tournament: it is the summary of one pairing");
   nlohmann::json document = nlohmann::json::parse(json);
   const auto changed = [&document](const std::function<void(nlohmann::json&)>& change) {
     nlohmann::json copy = document;
@@ -96,20 +103,29 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
     std::string text;
     const char* error;
   } cases[] = {
-      {json.substr(0, 100), "the tournament is not JSON: parse error at line 5, column 14"},
-      {" \t\r\n{\r\n\t\"tournament\": [", "the tournament is not JSON: parse error"},
+      {json.substr(0, 100), "not a summary: unexpected end of input"},
+      {json.substr(0, 100), " at line 5, column 14"},
+      {" \t\r\n{\r\n\t\"tournament\": [", "not a summary: unexpected end of input"},
       {changed([](nlohmann::json& j) {
          j["cells"][0]["turns"] =
              nlohmann::json::parse(std::string(50, '[') + std::string(50, ']'));
        }),
-       "nested too deep"},
+       "not a summary: the tournament's cell 1: the tally has \"turns\" that is not an object "
+       "at line 1, column "},
       {changed([](nlohmann::json& j) { j["tournament"][1] = "first"; }), "not each named once"},
       {changed([](nlohmann::json& j) { j["tournament"][1] = "human"; }),
-       "not a list of strategies"},
-      {changed([](nlohmann::json& j) { j["extra"] = 1; }), "has fields beyond a tournament's"},
+       "the tournament has \"tournament\" that is not a list of strategies"},
+      {changed([](nlohmann::json& j) { j["tournament"][1] = "best"; }),
+       "the tournament has \"tournament\" that is not a list of strategies"},
+      {changed([](nlohmann::json& j) { j["extra"] = 1; }),
+       "the tournament has a field 'extra' no summary has"},
+      {changed([](nlohmann::json& j) { j["games"] = 1; }),
+       "the tournament has a field \"games\" that only a tally has"},
+      {changed([](nlohmann::json& j) { j["cells"][3]["deals"] = 1; }),
+       "the tournament's cell 4 has a field \"deals\" that only a tournament has"},
       {changed([](nlohmann::json& j) { j["cells"].erase(0); }), "not one for each pairing"},
       {changed([](nlohmann::json& j) { j["cells"][4]["draws"] = 1; }),
-       "cell 5: the tally does not add up: its wins and draws"},
+       "the tournament does not add up: its cell of longest and longest: its wins and draws"},
       {changed([](nlohmann::json& j) { std::swap(j["cells"][1], j["cells"][2]); }),
        "not of its pairings in order"},
       {changed([](nlohmann::json& j) { j["deals"] = 199; }),
@@ -130,17 +146,17 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
       {changed([](nlohmann::json& j) { j["comparisons"].erase(17); }),
        "has \"comparisons\" that are not of every pair in order"},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("opponent"); }),
-       "has \"comparisons\" that are not of every pair in order"},
+       "not a summary: the tournament's comparisons lacks \"opponent\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("seat"); }),
-       "has \"comparisons\" that are not of every pair in order"},
+       "not a summary: the tournament's comparisons lacks \"seat\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][0]["opponent"] = "random"; }),
        "has \"comparisons\" that are not of every pair in order"},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("a"); }),
-       "has \"comparisons\" that are not of every pair in order"},
+       "not a summary: the tournament's comparisons lacks \"a\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("both"); }),
-       "has \"comparisons\" that are not of every pair in order"},
+       "not a summary: the tournament's comparisons lacks \"both\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("a_only"); }),
-       "has \"comparisons\" that are not of every pair in order"},
+       "not a summary: the tournament's comparisons lacks \"a_only\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["deal_wins"].erase(0); }), "\"deal_wins\" that are not"},
       {changed([](nlohmann::json& j) {
          j["comparisons"][3]["both"] = j["comparisons"][3]["both"].get<int>() + 1;
@@ -157,27 +173,35 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    EXPECT_FALSE(tournament_from_json(c.text, error));
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    const Expected<Tournament> wrong = tournament_from_json(c.text);
+    EXPECT_FALSE(wrong);
+    EXPECT_NE(said(wrong).find(c.error), std::string::npos) << said(wrong);
   }
   // The figures for tools are left aside when read, and worked out afresh.
   const auto figures_changed = changed([](nlohmann::json& j) {
     j["means"][0]["mean"]["share"] = 2;
     j["comparisons"][0]["adjusted_p_value"] = 2;
   });
-  ASSERT_TRUE(tournament_from_json(figures_changed, error)) << error;
-  // The figures may nest as deep as a tournament's deepest value, and no deeper.
-  const auto means_nested = [&changed](std::size_t depth) {
-    return changed([depth](nlohmann::json& j) {
-      j["means"] = nlohmann::json::parse(std::string(depth, '[') + std::string(depth, ']'));
-    });
+  ASSERT_TRUE(tournament_from_json(figures_changed)) << said(tournament_from_json(figures_changed));
+  // The figures keep their layout; the means may be left out.
+  const auto means = [&changed](const char* value) {
+    return changed([value](nlohmann::json& j) { j["means"] = nlohmann::json::parse(value); });
   };
-  EXPECT_TRUE(tournament_from_json(means_nested(8), error)) << error;
-  EXPECT_FALSE(tournament_from_json(means_nested(9), error));
-  EXPECT_EQ(error, "the tournament has values nested too deep");
-  // Text that does not begin as a tournament is no error of the tournament's, whatever follows.
-  EXPECT_FALSE(tournament_from_json("{\"decks\": ", error));
-  EXPECT_EQ(error, "");
+  EXPECT_NE(said(tournament_from_json(means("[[]]")))
+                .find("not a summary: the tournament's means has a mean that is not an object at "
+                      "line 1, column "),
+            std::string::npos);
+  EXPECT_TRUE(tournament_from_json(changed([](nlohmann::json& j) { j.erase("means"); })));
+  // Its fields come in any order: the first that only one kind of summary has tells which.
+  const auto decks_first = changed([](nlohmann::json& j) {
+    nlohmann::ordered_json reordered;
+    for (const char* name :
+         {"decks", "seeds", "cells", "tournament", "deals", "deal_wins", "means", "comparisons"}) {
+      reordered[name] = j[name];
+    }
+    j = nlohmann::json::parse(reordered.dump());
+  });
+  EXPECT_TRUE(tournament_from_json(decks_first)) << said(tournament_from_json(decks_first));
   // Each cell is its summary, indented by four spaces.
   EXPECT_NE(json.find("  \"cells\": [\n    {\n      \"decks\": 2,\n"), std::string::npos) << json;
   EXPECT_NE(json.find("\n    },\n    {\n      \"decks\": 2,\n"), std::string::npos);
@@ -222,9 +246,8 @@ TEST(Tournament, CarriesItsTableAndSearchCutOffsAsASummaryOfOnePairingDoes) {
                       std::to_string(cutoffs) + ",\n"),
             std::string::npos)
       << json;
-  std::string error;
-  const auto read = tournament_from_json(json, error);
-  ASSERT_TRUE(read) << error;
+  const Expected<Tournament> read = tournament_from_json(json);
+  ASSERT_TRUE(read) << said(read);
   EXPECT_EQ(*read, closed);
   const nlohmann::json document = nlohmann::json::parse(json);
   struct Case {
@@ -232,7 +255,8 @@ TEST(Tournament, CarriesItsTableAndSearchCutOffsAsASummaryOfOnePairingDoes) {
     const char* error;
   } cases[] = {
       {[](nlohmann::json& j) { j.erase("table"); }, "has a \"table\" other than its cells'"},
-      {[](nlohmann::json& j) { j["table"] = "shut"; }, "has a \"table\" other than its cells'"},
+      {[](nlohmann::json& j) { j["table"] = "shut"; },
+       "the tournament has \"table\" that is not open or closed"},
       {[](nlohmann::json& j) { j["cells"][2].erase("table"); },
        "its cells are not of the same decks, seeds and table"},
       {[cutoffs](nlohmann::json& j) { j["search_cutoffs"] = cutoffs + 1; },
@@ -242,19 +266,16 @@ TEST(Tournament, CarriesItsTableAndSearchCutOffsAsASummaryOfOnePairingDoes) {
     SCOPED_TRACE(c.error);
     nlohmann::json copy = document;
     c.change(copy);
-    EXPECT_FALSE(tournament_from_json(copy.dump(), error));
-    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    const Expected<Tournament> wrong = tournament_from_json(copy.dump());
+    EXPECT_FALSE(wrong);
+    EXPECT_NE(said(wrong).find(c.error), std::string::npos) << said(wrong);
   }
 
-  std::size_t culprit = 0;
-  const auto merged = tournament_merge_all(
-      {closed, *played(run({61, 90}, Table::closed)).tournament}, error, culprit);
-  ASSERT_TRUE(merged) << error;
-  EXPECT_EQ(*merged, *played(run({1, 90}, Table::closed)).tournament);
-  EXPECT_FALSE(tournament_merge_all({closed, *played(run({61, 90}, Table::open)).tournament}, error,
-                                    culprit));
-  EXPECT_EQ(error, "the tournaments are of an open and of a closed table");
-  EXPECT_EQ(culprit, 1u);
+  Tournament merged = closed;
+  ASSERT_EQ(said(tournament_merge(*played(run({61, 90}, Table::closed)).tournament, merged)), "");
+  EXPECT_EQ(merged, *played(run({1, 90}, Table::closed)).tournament);
+  EXPECT_EQ(said(tournament_merge(*played(run({91, 99}, Table::open)).tournament, merged)),
+            "the tournaments are of an open and of a closed table");
 
   // Without the closed table and the perfect player, neither is said.
   const Tournament plain = tournament_over({1, 20});
@@ -441,7 +462,7 @@ TEST(Tournament, AMeanShareCountsTheDealsAtTheirWorth) {
 }
 
 TEST(Tournament, RefusesMergesWhoseSumsPassTheLargestNumberAndTooFewStrategies) {
-  EXPECT_EQ(strategies_inconsistency({Strategy::first}), "it has fewer than two strategies");
+  EXPECT_EQ(said(strategies_inconsistency({Strategy::first})), "it has fewer than two strategies");
   for (const bool in_comparisons : {false, true}) {
     SCOPED_TRACE(in_comparisons ? "comparisons" : "deals' wins");
     Tournament full = tournament_of(kThree, 2);
@@ -453,15 +474,14 @@ TEST(Tournament, RefusesMergesWhoseSumsPassTheLargestNumberAndTooFewStrategies) 
       full.deal_wins[4][2] = UINT64_MAX;
       one.deal_wins[4][2] = 1;
     }
-    std::string error;
-    std::size_t culprit = 0;
-    EXPECT_FALSE(tournament_merge_all({one, full}, error, culprit));
-    EXPECT_EQ(error, "their sums pass the largest number, 18446744073709551615");
-    EXPECT_EQ(culprit, 1u);
+    const Tournament before = full;
+    EXPECT_EQ(said(tournament_merge(one, full)),
+              "their sums pass the largest number, 18446744073709551615");
+    EXPECT_EQ(full, before);
   }
   Tournament short_of_rows = tournament_of(kThree, 2);
   short_of_rows.deal_wins.pop_back();
-  EXPECT_EQ(tournament_inconsistency(short_of_rows),
+  EXPECT_EQ(said(tournament_inconsistency(short_of_rows)),
             "its deals' wins are not two for each strategy");
 }
 
@@ -476,7 +496,7 @@ TEST(Tally, TheJsonsFiguresAreThoseOfItsCounts) {
     tally.players[1] = Strategy::first;
     for (std::uint32_t seed = 1; seed <= games; ++seed) {
       const int winner = seed % 3 == 0 ? 1 : 2;
-      tally_add(seed, {winner, 20 + seed % 7, 0}, tally);
+      tally_add(seed, {winner, 20 + winner + 4 * static_cast<int>(seed % 7), 0}, tally);
       comparison_add(winner == 2, seed % 5 < 2, *tally.compare);
     }
     if (games > 0) seeds_add({1, games}, tally.seeds);
@@ -502,9 +522,8 @@ TEST(Tally, TheJsonsFiguresAreThoseOfItsCounts) {
     EXPECT_EQ(compare["difference"]["high"].get<double>(), difference.high);
     EXPECT_EQ(compare["p_value"].get<double>(), mcnemar_p_value(pairs.a_only, pairs.b_only));
     EXPECT_FALSE(compare.contains("log10_p"));
-    std::string error;
-    const auto read = tally_from_json(tally_json(tally), error);
-    ASSERT_TRUE(read) << error;
+    const Expected<Tally> read = tally_from_json(tally_json(tally));
+    ASSERT_TRUE(read) << said(read);
     EXPECT_EQ(*read, tally);
   }
   // A p-value past a double's reach is 0 there, with its logarithm beside it.

@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "programs/card-game-stats/progress_line.h"
 #include "stats/runner.h"
+#include "stats/summary_total.h"
 #include "stats/tally_json.h"
 #include "stats/tally_read.h"
 #include "stats/tally_text.h"
@@ -85,57 +86,16 @@ int report(const Forms& forms, OutputFile& csv, OutputFile& json, std::FILE* out
   return EXIT_SUCCESS;
 }
 
-// The summaries of the files, all of one pairing or all tournaments; or why they cannot be
-// read or merged.
-struct Summaries {
-  std::vector<Tally> tallies;
-  std::vector<Tournament> tournaments;
-};
-
-// The summary in the file at `path`: of one pairing, read as it streams in; or a tournament,
-// which that reading stops at, read whole from the text kept as it came.
-std::string read_summary(const std::string& path, Summaries& summaries) {
+// Adds the summary in the file at `path`, read as it streams in, to `total`; or says why it
+// cannot be read or added.
+std::string merge_summary(const std::string& path, SummaryTotal& total) {
   InputStream input(path);
-  std::string text;  // kept for a tournament, which the reader of one pairing stops at
-  bool too_long = false;
-  const auto next = [&](std::string_view& piece) {
-    if (!input.next(piece)) return false;
-    too_long = too_long || text.size() + piece.size() > kTournamentBytes;
-    if (!too_long) text.append(piece);
-    return true;
-  };
-  std::string why;
-  std::optional<Tally> tally = tally_read(next, why);
-  const bool begun = !tally && input.error() == 0 && begins_as_tournament(text);
-  if (begun) {
-    // The rest of the text, to be read as a tournament, up to the longest one can be.
-    for (std::string_view piece; !too_long && next(piece) && !piece.empty();) {
-    }
-  }
+  Expected<Summary> summary =
+      summary_read([&input](std::string_view& piece) { return input.next(piece); });
   if (input.error() != 0) return "cannot read " + quote(path) + ": " + std::strerror(input.error());
-  if (begun && too_long) {
-    return quote(path) + ": not a summary: a tournament longer than " +
-           std::to_string(kTournamentBytes >> 20) + " MiB";
-  }
-  if (tally) {
-    summaries.tallies.push_back(std::move(*tally));
-    return "";
-  }
-  std::string tournament_why;
-  std::optional<Tournament> tournament =
-      too_long ? std::nullopt : tournament_from_json(text, tournament_why);
-  if (!tournament) return quote(path) + ": " + (tournament_why.empty() ? why : tournament_why);
-  summaries.tournaments.push_back(std::move(*tournament));
-  return "";
-}
-
-std::string read_summaries(const std::vector<std::string>& paths, Summaries& summaries) {
-  for (const std::string& path : paths) {
-    if (std::string why = read_summary(path, summaries); !why.empty()) return why;
-    if (!summaries.tallies.empty() && !summaries.tournaments.empty()) {
-      return "cannot merge " + quote(path) +
-             ": a tournament and the summary of one pairing do not merge";
-    }
+  if (!summary) return quote(path) + ": " + std::string(summary.error().message());
+  if (Error why = total.add(std::move(*summary))) {
+    return "cannot merge " + quote(path) + ": " + std::string(why.message());
   }
   return "";
 }
@@ -144,22 +104,16 @@ int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   OutputFile no_csv;
   OutputFile json;
   if (const int status = open_outputs(command, no_csv, json, out, err); status != 0) return status;
-  Summaries summaries;
-  if (std::string why = read_summaries(command.merged, summaries); !why.empty()) {
-    return fail_with(err, why);
+  SummaryTotal total;
+  for (const std::string& path : command.merged) {
+    if (std::string why = merge_summary(path, total); !why.empty()) return fail_with(err, why);
   }
-  std::string why;
-  std::size_t culprit = 0;
-  if (!summaries.tournaments.empty()) {
-    const std::optional<Tournament> total =
-        tournament_merge_all(summaries.tournaments, why, culprit);
-    if (!total)
-      return fail_with(err, "cannot merge " + quote(command.merged[culprit]) + ": " + why);
-    return report(forms_of(*total, command.format), no_csv, json, out, err);
-  }
-  const std::optional<Tally> total = tally_merge_all(summaries.tallies, why, culprit);
-  if (!total) return fail_with(err, "cannot merge " + quote(command.merged[culprit]) + ": " + why);
-  return report(forms_of(*total, command.format), no_csv, json, out, err);
+  if (total.total() == nullptr) return fail_with(err, "there is nothing to merge");
+  return std::visit(
+      [&](const auto& summary) {
+        return report(forms_of(summary, command.format), no_csv, json, out, err);
+      },
+      *total.total());
 }
 
 std::string games_of_decks(std::uint64_t games, std::int32_t decks) {
