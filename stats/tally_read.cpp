@@ -119,20 +119,18 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
   bool end_array() override { return fits(layout_.close()); }
   bool parse_error(std::size_t, const std::string&,
                    const nlohmann::detail::exception& error) override {
-    if (cursor_.capped()) {
-      return fail(
-          Error::formatted("it is longer than %llu MiB, the most a %s may be",
-                           static_cast<unsigned long long>(
-                               (layout_.tournament() ? kTournamentBytes : kSummaryBytes) >> 20),
-                           layout_.tournament() ? "tournament" : "summary"));
-    }
+    if (cursor_.capped()) return too_long();
     if (layout_.done()) return fail(Error("there is more after the summary's end"));
     if (cursor_.saw_nul()) return fail(Error("a NUL byte"));
     return fail(syntax_reason(error.what()));
   }
 
-  // What stopped the reading, with its place; a success when nothing did.
-  const Error& error() const { return error_; }
+  // What stopped the reading, with its place; a success when nothing did. A text cut at
+  // the cap is refused even where what was read of it ends as a summary.
+  const Error& error() {
+    if (cursor_.capped()) too_long();
+    return error_;
+  }
 
  private:
   // nlohmann-json's reason, without its prefix, its place and the bytes it last read:
@@ -155,6 +153,13 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
     return Error(what);
   }
 
+  bool too_long() {
+    return fail(Error::formatted(
+        "it is longer than %llu MiB, the most a %s may be",
+        static_cast<unsigned long long>((layout_.tournament() ? kTournamentBytes : kSummaryBytes) >>
+                                        20),
+        layout_.tournament() ? "tournament" : "summary"));
+  }
   bool fits(bool fit) { return fit || fail(layout_.error()); }
   bool fail(const Error& why) {
     if (!error_) {

@@ -39,8 +39,8 @@ refused "/dev/zero" "card-game-stats: '/dev/zero': not a summary: a NUL byte at 
 refused "an endless pipe" "card-game-stats: '-': not a summary: invalid literal at line 1, column 1" \
   sh -c 'yes | "$1" --merge -' - "$stats"
 refused "an endless tournament" \
-  "card-game-stats: '-': not a summary: a tournament longer than 16 MiB" \
-  sh -c '{ printf "{\"tournament\": [\"first\", \"last\"], \"x\": \""; cat /dev/zero; } |
+  "card-game-stats: '-': not a summary: it is longer than 16 MiB, the most a tournament may be at line 1, column 16777216" \
+  sh -c '{ printf "{\"tournament\": [\"first\", \"last\"], \"seeds\": ["; yes "[0, 0]," | tr -d "\n"; } |
     "$1" --merge -' - "$stats"
 # A tournament of 16 MiB to the byte, blanks after it, is read; one byte more is not.
 "$stats" --seeds 1-20 --tournament first,last --json "$tmp/t.json" >/dev/null ||
@@ -52,7 +52,7 @@ head -c $((16 * 1024 * 1024 - $(stat -c %s "$tmp/t.json"))) /dev/zero | tr '\0' 
   cmp -s "$tmp/out" "$tmp/t-merged.json" || fail "a tournament of 16 MiB: $(cat "$tmp/err")"
 printf ' ' >>"$tmp/t16.json"
 refused "a tournament of 16 MiB and a byte" \
-  "card-game-stats: '$tmp/t16.json': not a summary: a tournament longer than 16 MiB" \
+  "card-game-stats: '$tmp/t16.json': not a summary: it is longer than 16 MiB, the most a tournament may be at line $(($(wc -l <"$tmp/t.json") + 1)), column $((16 * 1024 * 1024 - $(stat -c %s "$tmp/t.json")))" \
   "$stats" --merge "$tmp/t16.json"
 printf 'hello\n' >"$tmp/h.txt"
 refused "a text" "card-game-stats: '$tmp/h.txt': not a summary: invalid literal at line 1, column 1" \
@@ -62,4 +62,38 @@ refused "a byte that is not UTF-8" \
   "card-game-stats: '$tmp/utf8.json': not a summary: invalid string: ill-formed UTF-8 byte at line 1, column 8" \
   "$stats" --merge "$tmp/utf8.json"
 
-finish "every summary is read as a stream"
+# Every summary here, taken or refused, is read the same from its file and from a pipe that
+# brings it a byte at a time: its status, its output and its message but for the name.
+"$stats" --seeds 1-30 --compare first,last --seat 2 --json "$tmp/compared.json" >/dev/null ||
+  fail "the comparison: status $?"
+"$stats" --seeds 1-30 --table closed --player2 perfect --json "$tmp/closed.json" >/dev/null ||
+  fail "the closed table: status $?"
+"$stats" --seeds 1-9 --tournament first,longest,perfect --json "$tmp/t3.json" >/dev/null ||
+  fail "the tournament of three: status $?"
+# The tournament with its fields in another order, decks first, and the same cut short.
+python3 -c 'import json, sys
+t = json.load(open(sys.argv[1]))
+print(json.dumps({k: t[k] for k in ["decks", "seeds", "cells", "tournament", "deals", "deal_wins", "comparisons"]}))' \
+  "$tmp/t.json" >"$tmp/decks-first.json"
+head -c 3000 "$tmp/decks-first.json" >"$tmp/cut.json"
+checked=0
+for summary in "$tmp"/low.json "$tmp"/whole.json "$tmp"/t.json "$tmp"/compared.json \
+  "$tmp"/closed.json "$tmp"/t3.json "$tmp"/decks-first.json "$tmp"/cut.json "$tmp"/h.txt \
+  "$tmp"/utf8.json "$(dirname "$0")"/../fuzz/summary_corpus/*; do
+  "$stats" --merge "$summary" --json - >"$tmp/file.out" 2>"$tmp/file.err"
+  file_status=$?
+  dd if="$summary" bs=1 status=none | "$stats" --merge - --json - >"$tmp/pipe.out" 2>"$tmp/pipe.err"
+  pipe_status=$?
+  name=${summary##*/}
+  [ "$file_status" -eq "$pipe_status" ] ||
+    fail "$name: status $file_status from its file, $pipe_status a byte at a time"
+  cmp -s "$tmp/file.out" "$tmp/pipe.out" || fail "$name: another summary a byte at a time"
+  [ "$(sed "s|'$summary': |'-': |" "$tmp/file.err")" = "$(cat "$tmp/pipe.err")" ] ||
+    fail "$name: said $(cat "$tmp/file.err") from its file, $(cat "$tmp/pipe.err") a byte at a time"
+  checked=$((checked + 1))
+done
+[ "$(cat "$tmp/file.err")" != "" ] || fail "the last summary, of the corpus, was taken"
+"$stats" --merge "$tmp/decks-first.json" --json - | cmp -s - "$tmp/t-merged.json" ||
+  fail "the tournament with its decks first is not the tournament"
+
+finish "every summary is read as a stream, the same a byte at a time ($checked summaries)"
