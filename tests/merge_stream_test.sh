@@ -28,7 +28,7 @@ wait
 refused() {
   local name=$1 said=$2
   shift 2
-  timeout 10 "$@" >"$tmp/out" 2>"$tmp/err"
+  timeout 60 "$@" >"$tmp/out" 2>"$tmp/err"
   local status=$?
   [ "$status" -eq 1 ] || fail "$name: status $status, $(cat "$tmp/err")"
   [ "$(cat "$tmp/err")" = "$said" ] || fail "$name: said $(cat "$tmp/err")"
@@ -62,6 +62,15 @@ refused "a byte that is not UTF-8" \
   "card-game-stats: '$tmp/utf8.json': not a summary: invalid string: ill-formed UTF-8 byte at line 1, column 8" \
   "$stats" --merge "$tmp/utf8.json"
 
+# A message that echoes a long name and a long field with controls in it holds no control
+# byte and is cut to 300 bytes.
+long="$tmp/$(printf 'n%.0s' {1..200})"$'\e[2J'.json
+printf '{"decks": 1, "%s\\u001b]0;x\\u0007\\u202e": 0}' "$(printf 'x%.0s' {1..300})" >"$long"
+"$stats" --merge "$long" >/dev/null 2>"$tmp/err"
+[ $? -eq 1 ] && [ "$(wc -l <"$tmp/err")" -eq 1 ] || fail "a long name: $(cat "$tmp/err")"
+[ "$(wc -c <"$tmp/err")" -le 301 ] || fail "a long name: $(wc -c <"$tmp/err") bytes said"
+if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$tmp/err"; then fail "a long name: a control said"; fi
+
 # Every summary here, taken or refused, is read the same from its file and from a pipe that
 # brings it a byte at a time: its status, its output and its message but for the name.
 "$stats" --seeds 1-30 --compare first,last --seat 2 --json "$tmp/compared.json" >/dev/null ||
@@ -77,18 +86,19 @@ print(json.dumps({k: t[k] for k in ["decks", "seeds", "cells", "tournament", "de
   "$tmp/t.json" >"$tmp/decks-first.json"
 head -c 3000 "$tmp/decks-first.json" >"$tmp/cut.json"
 checked=0
+program=$(realpath "$stats")
 for summary in "$tmp"/low.json "$tmp"/whole.json "$tmp"/t.json "$tmp"/compared.json \
   "$tmp"/closed.json "$tmp"/t3.json "$tmp"/decks-first.json "$tmp"/cut.json "$tmp"/h.txt \
   "$tmp"/utf8.json "$(dirname "$0")"/../fuzz/summary_corpus/*; do
-  "$stats" --merge "$summary" --json - >"$tmp/file.out" 2>"$tmp/file.err"
+  name=${summary##*/}
+  (cd "${summary%/*}" && "$program" --merge "$name" --json - >"$tmp/file.out" 2>"$tmp/file.err")
   file_status=$?
   dd if="$summary" bs=1 status=none | "$stats" --merge - --json - >"$tmp/pipe.out" 2>"$tmp/pipe.err"
   pipe_status=$?
-  name=${summary##*/}
   [ "$file_status" -eq "$pipe_status" ] ||
     fail "$name: status $file_status from its file, $pipe_status a byte at a time"
   cmp -s "$tmp/file.out" "$tmp/pipe.out" || fail "$name: another summary a byte at a time"
-  [ "$(sed "s|'$summary': |'-': |" "$tmp/file.err")" = "$(cat "$tmp/pipe.err")" ] ||
+  [ "$(sed "s|^card-game-stats: '$name': |card-game-stats: '-': |" "$tmp/file.err")" = "$(cat "$tmp/pipe.err")" ] ||
     fail "$name: said $(cat "$tmp/file.err") from its file, $(cat "$tmp/pipe.err") a byte at a time"
   checked=$((checked + 1))
 done

@@ -86,18 +86,22 @@ int report(const Forms& forms, OutputFile& csv, OutputFile& json, std::FILE* out
   return EXIT_SUCCESS;
 }
 
-// Adds the summary in the file at `path`, read as it streams in, to `total`; or says why it
-// cannot be read or added.
-std::string merge_summary(const std::string& path, SummaryTotal& total) {
+// Adds the summary in the file at `path`, read as it streams in, to `total`; or fails with
+// why it cannot be read or added, its name quoted and the whole cut to a bound.
+Error merge_summary(const std::string& path, SummaryTotal& total) {
   InputStream input(path);
   Expected<Summary> summary =
       summary_read([&input](std::string_view& piece) { return input.next(piece); });
-  if (input.error() != 0) return "cannot read " + quote(path) + ": " + std::strerror(input.error());
-  if (!summary) return quote(path) + ": " + std::string(summary.error().message());
-  if (Error why = total.add(std::move(*summary))) {
-    return "cannot merge " + quote(path) + ": " + std::string(why.message());
+  const Quoted name(path);
+  if (input.error() != 0) {
+    return Error::formatted_errno(input.error(), "cannot read %s: %s", name.c_str(),
+                                  std::strerror(input.error()));
   }
-  return "";
+  if (!summary) return Error::formatted("%s: %s", name.c_str(), summary.error().c_str());
+  if (Error why = total.add(std::move(*summary))) {
+    return Error::formatted("cannot merge %s: %s", name.c_str(), why.c_str());
+  }
+  return Error::success();
 }
 
 int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
@@ -106,7 +110,7 @@ int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   if (const int status = open_outputs(command, no_csv, json, out, err); status != 0) return status;
   SummaryTotal total;
   for (const std::string& path : command.merged) {
-    if (std::string why = merge_summary(path, total); !why.empty()) return fail_with(err, why);
+    if (Error why = merge_summary(path, total)) return fail_with(err, std::string(why.message()));
   }
   if (total.total() == nullptr) return fail_with(err, "there is nothing to merge");
   return std::visit(
