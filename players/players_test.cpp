@@ -407,6 +407,47 @@ TEST(Sampler, PlaysEachDealTheSameWhateverCameBefore) {
   }
 }
 
+// A steady sampler plays out one line for each card it holds at every turn of its own, with
+// a choice to make or none, and chooses as a plain one does, at either table and seat.
+TEST(Sampler, ASteadyOneTakesAsLongAtEveryTurnAndChoosesAsAPlainOne) {
+  constexpr std::int32_t kEffort = 3;
+  for (const Table table : {Table::open, Table::closed}) {
+    for (const int seat : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "seat " << seat << (table == Table::open ? " open" : ""));
+      std::int64_t turns_without_choice = 0;
+      for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+        OwnedGame steady;
+        OwnedGame plain;
+        Sampler steady_sampler(kEffort, true);
+        Sampler plain_sampler(kEffort);
+        steady.game.seats[seat - 1] = Seat{&steady_sampler, table, {}};
+        plain.game.seats[seat - 1] = Seat{&plain_sampler, table, {}};
+        GameOutcome plain_outcome{};
+        ASSERT_EQ(game_deal_and_play(1, seed, plain.game, plain_outcome), GameStatus::over);
+        random_seed(seed);
+        ASSERT_EQ(game_deal(1, steady.game, nullptr), GameStatus::playing);
+        std::int64_t before = steady_sampler.play_outs();
+        const GameStatus status =
+            game_play_told(steady.game, [&](const TurnDone& turn, const Game& now) {
+              if (turn.player != seat) return;
+              // The hand it thought with: before the card played, after the card taken.
+              const std::int64_t held = pile_count(game_hand(seat, now)) + (turn.played ? 1 : 0);
+              EXPECT_EQ(steady_sampler.play_outs() - before, kEffort * held)
+                  << "seed " << seed << ", turn " << now.turns;
+              turns_without_choice += steady_sampler.play_outs() > before && !turn.played;
+              before = steady_sampler.play_outs();
+            });
+        ASSERT_EQ(status, GameStatus::over);
+        EXPECT_EQ(
+            (GameOutcome{game_winner(steady.game), steady.game.turns, steady.game.reshuffles}),
+            plain_outcome)
+            << "seed " << seed;
+      }
+      EXPECT_GT(turns_without_choice, 20) << "too few cards taken to see";
+    }
+  }
+}
+
 // Four decks are the most the sampler plays out: there it plays otherwise than the rule, and
 // at five it plays as the rule does.
 TEST(Sampler, SamplesUpToFourDecksAndPlaysTheRuleBeyond) {

@@ -69,8 +69,21 @@ void read_game(const Game& game, PlayOut& out) {
   out.turn_limit = game.turn_limit;
 }
 
-std::uint32_t below(const SeatView& seat, std::uint32_t n) {
-  return static_cast<std::uint32_t>(((seat.draw() >> 32) * n) >> 32);
+// Where a sample's draws come from: the seat's generator, or, for the rounds that a steady
+// sampler plays only to take its time, a stream of their own that leaves the seat's as it was.
+class Draws {
+ public:
+  explicit Draws(const SeatView& seat) : seat_(&seat) {}
+  explicit Draws(SeatRandom own) : own_(own) {}
+  std::uint64_t next() { return seat_ != nullptr ? seat_->draw() : own_.next(); }
+
+ private:
+  const SeatView* seat_ = nullptr;  // null for a stream of its own
+  SeatRandom own_;
+};
+
+std::uint32_t below(Draws& draws, std::uint32_t n) {
+  return static_cast<std::uint32_t>(((draws.next() >> 32) * n) >> 32);
 }
 
 // What the sampler has not seen, one kind a card: every card less its hand, the played
@@ -94,7 +107,7 @@ std::vector<Kind> unseen_kinds(const PlayOut& base, int me, std::int32_t cards) 
 
 // The other hand of the sample, front first, each card drawn from the unseen kinds in
 // `pool` that it may be; `allowed` is room for the choices of one card.
-void draw_other_hand(const SeatView& seat, const std::vector<std::uint64_t>& excluded, int other,
+void draw_other_hand(Draws& draws, const std::vector<std::uint64_t>& excluded, int other,
                      std::vector<Kind>& pool, std::vector<std::uint32_t>& allowed,
                      PlayOut& sample) {
   for (auto at = static_cast<std::int32_t>(excluded.size()) - 1; at >= 0; --at) {
@@ -103,8 +116,8 @@ void draw_other_hand(const SeatView& seat, const std::vector<std::uint64_t>& exc
       if ((excluded[static_cast<std::size_t>(at)] >> pool[in] & 1) == 0) allowed.push_back(in);
     }
     const std::uint32_t from =
-        allowed.empty() ? below(seat, static_cast<std::uint32_t>(pool.size()))
-                        : allowed[below(seat, static_cast<std::uint32_t>(allowed.size()))];
+        allowed.empty() ? below(draws, static_cast<std::uint32_t>(pool.size()))
+                        : allowed[below(draws, static_cast<std::uint32_t>(allowed.size()))];
     sample.hand[other][at] = pool[from];
     pool[from] = pool.back();
     pool.pop_back();
@@ -162,6 +175,52 @@ void note_turn_end(SamplerMemory& seen, Card top, std::int32_t other_cards) {
   seen.other_cards = other_cards;
 }
 
+// Plays `effort` rounds, each on a sample of what the sampler `me` cannot see drawn from
+// `draws`: the other hand from the unseen kinds that `excluded` allows (all of it seen when
+// null), then the stock in an order drawn at random. Each round plays out `lines` lines on
+// its sample: one for each of `moves` (indices in the play-out's hand), whose scores it adds
+// up and returns, then the first move again, or with no move the other player to move, for
+// their time alone. Counts each line in `played_out`.
+std::vector<std::int64_t> play_rounds(Draws& draws, const PlayOut& base,
+                                      const std::vector<Kind>& hidden,
+                                      const std::vector<std::uint64_t>* excluded, int me,
+                                      const std::vector<std::int32_t>& moves, std::size_t lines,
+                                      std::int32_t effort, std::int64_t turns,
+                                      std::int64_t& played_out) {
+  const int other = 1 - me;
+  std::vector<std::int64_t> score(moves.size(), 0);
+  std::vector<Kind> pool;
+  std::vector<std::uint32_t> allowed;
+  thread_local PlayOut sample;
+  thread_local PlayOut line;
+  for (std::int32_t round = 0; round < effort; ++round) {
+    sample = base;
+    pool = hidden;
+    if (excluded != nullptr) draw_other_hand(draws, *excluded, other, pool, allowed, sample);
+    // The stock: the rest, in an order drawn at random.
+    for (auto at = static_cast<std::uint32_t>(pool.size()); at > 1; --at) {
+      std::swap(pool[at - 1], pool[below(draws, at)]);
+    }
+    std::copy(pool.begin(), pool.end(), sample.stock);
+    sample.stock_size = static_cast<std::int32_t>(pool.size());
+    sample.generator = static_cast<std::uint32_t>(draws.next());
+    for (std::size_t at = 0; at < lines; ++at) {
+      line = sample;
+      std::int32_t value = 0;
+      if (moves.empty()) {
+        value = play_out_score(line, other, me, turns);
+      } else {
+        value = line.move(me, moves[at < moves.size() ? at : 0])
+                    ? (line.size[me] == 0 ? kWin : kDraw)
+                    : play_out_score(line, other, me, turns + 1);
+      }
+      if (at < moves.size()) score[at] += value;
+      ++played_out;
+    }
+  }
+  return score;
+}
+
 }  // namespace
 
 void Sampler::start(const SeatView& seat) {
@@ -173,61 +232,50 @@ void Sampler::watch(const SeatView& seat, const TurnDone& turn) {
   if (turn.player != seat.seat() || turn.played) return;
   const std::int32_t other_cards = seat.other_count();
   note_other_turn(seen_, seat.top(), other_cards);
+  if (steady_) think(seat, other_cards, false);
   note_turn_end(seen_, seat.top(), other_cards);
 }
 
-std::int32_t Sampler::choose(const SeatView& seat) {
+std::int32_t Sampler::think(const SeatView& seat, std::int32_t other_cards, bool choosing) {
   const int me = seat.seat() - 1;
-  const int other = 1 - me;
-  const std::int32_t other_cards = seat.other_count();
-  note_other_turn(seen_, seat.top(), other_cards);
-
-  std::vector<std::int32_t> matches;  // their indices in the play-out's own hand
-  thread_local PlayOut base;
-  std::int32_t chosen = 1;
+  const std::int32_t hand_size = pile_count(seat.hand());
+  // A plain sampler thinks only when it has a choice to make; a steady one plays out as many
+  // lines at every turn of its own, one for each card it holds, whatever they are.
   const auto match_count = std::ranges::distance(pile_matches(seat.hand(), seat.top()));
-  if (match_count > 1 && effort_ > 0 && seat.cards_at_most(kSamplerCards)) {
-    const std::int32_t stock_count = seat.stock_count();
-    const std::int32_t cards =
-        stock_count + pile_count(seat.played()) + pile_count(seat.hand()) + other_cards;
-    const bool listed = seat.other_listed() != nullptr;
-    read_view(seat, base);
+  const bool choice = choosing && match_count > 1;
+  if ((!choice && !steady_) || effort_ <= 0 || !seat.cards_at_most(kSamplerCards)) return 1;
+  thread_local PlayOut base;
+  const std::int32_t stock_count = seat.stock_count();
+  const std::int32_t cards = stock_count + pile_count(seat.played()) + hand_size + other_cards;
+  const bool listed = seat.other_listed() != nullptr;
+  read_view(seat, base);
+  std::vector<std::int32_t> matches;  // their indices in the play-out's own hand
+  if (choosing) {
     for (std::int32_t at = base.size[me] - 1; at >= 0; --at) {
       if (kinds_match(base.hand[me][at], base.top())) matches.push_back(at);
     }
-    const std::vector<Kind> hidden = unseen_kinds(base, me, cards);
-    const std::vector<std::uint64_t>& excluded = seen_.excluded;
-    const std::size_t hidden_elsewhere = listed ? 0 : excluded.size();
-    if (hidden.size() != hidden_elsewhere + static_cast<std::size_t>(stock_count)) {
-      matches.clear();  // not whole decks, as a game laid out by hand may be: the first match
-    }
-    std::vector<std::int64_t> score(matches.size(), 0);
-    std::vector<Kind> pool;
-    std::vector<std::uint32_t> allowed;
-    thread_local PlayOut sample;
-    thread_local PlayOut line;
-    for (std::int32_t round = 0; round < effort_ && !matches.empty(); ++round) {
-      sample = base;
-      pool = hidden;
-      if (!listed) draw_other_hand(seat, excluded, other, pool, allowed, sample);
-      // The stock: the rest, in an order drawn at random.
-      for (auto at = static_cast<std::uint32_t>(pool.size()); at > 1; --at) {
-        std::swap(pool[at - 1], pool[below(seat, at)]);
-      }
-      std::copy(pool.begin(), pool.end(), sample.stock);
-      sample.stock_size = static_cast<std::int32_t>(pool.size());
-      sample.generator = static_cast<std::uint32_t>(seat.draw());
-      for (std::size_t match = 0; match < matches.size(); ++match) {
-        line = sample;
-        score[match] += line.move(me, matches[match])
-                            ? (line.size[me] == 0 ? kWin : kDraw)
-                            : play_out_score(line, other, me, seat.turns() + 1);
-      }
-    }
-    if (!matches.empty()) {
-      chosen = static_cast<std::int32_t>(std::ranges::max_element(score) - score.begin()) + 1;
-    }
   }
+  const std::vector<Kind> hidden = unseen_kinds(base, me, cards);
+  const std::size_t hidden_elsewhere = listed ? 0 : seen_.excluded.size();
+  if (hidden.size() != hidden_elsewhere + static_cast<std::size_t>(stock_count)) {
+    return 1;  // not whole decks, as a game laid out by hand may be: the first match
+  }
+  // Only a choice draws from the seat, so that a steady sampler chooses as a plain one.
+  Draws draws = choice ? Draws(seat)
+                       : Draws(SeatRandom(static_cast<std::uint32_t>(seat.turns()), seat.seat()));
+  const std::size_t lines =
+      steady_ ? static_cast<std::size_t>(std::max(hand_size, 1)) : matches.size();
+  const std::vector<std::int64_t> score =
+      play_rounds(draws, base, hidden, listed ? nullptr : &seen_.excluded, me, matches, lines,
+                  effort_, seat.turns(), play_outs_);
+  if (!choice) return 1;
+  return static_cast<std::int32_t>(std::ranges::max_element(score) - score.begin()) + 1;
+}
+
+std::int32_t Sampler::choose(const SeatView& seat) {
+  const std::int32_t other_cards = seat.other_count();
+  note_other_turn(seen_, seat.top(), other_cards);
+  const std::int32_t chosen = think(seat, other_cards, true);
   // The card played is the chosen match in hand order.
   MatchWalk walk(seat.hand()->head, seat.top());
   for (std::int32_t at = 1; at < chosen; ++at) ++walk;

@@ -22,8 +22,11 @@ struct SamplerMemory {
 
 class Sampler final : public Player {
  public:
-  // `effort` samples for each matching card; none plays the first match.
-  explicit Sampler(std::int32_t effort) : effort_(effort) {}
+  // `effort` samples for each matching card; none plays the first match. A `steady` sampler
+  // takes as long at every turn of its own, whatever its hand holds: in each of its rounds it
+  // plays out one line for each card of its hand, at a turn with no choice to make too, so
+  // that its time tells nothing of its matches. It chooses as a plain one does.
+  explicit Sampler(std::int32_t effort, bool steady = false) : effort_(effort), steady_(steady) {}
 
   void start(const SeatView& seat) override;
   // Draws only from the seat's generator.
@@ -33,10 +36,18 @@ class Sampler final : public Player {
 
   // What it remembers, for the tests that lay a game out by hand.
   SamplerMemory& memory() { return seen_; }
+  // The lines it has played out since it was made, for the tests.
+  std::int64_t play_outs() const { return play_outs_; }
 
  private:
+  // Plays its rounds at a turn of its own, `choosing` among its matches or at a card taken,
+  // and returns the match to play, from 1: the first when there is no choice to make.
+  std::int32_t think(const SeatView& seat, std::int32_t other_cards, bool choosing);
+
   std::int32_t effort_;
+  bool steady_;
   SamplerMemory seen_;
+  std::int64_t play_outs_ = 0;
 };
 
 // The game played on from `game`, Player `next` to move, both players on the rule, by the

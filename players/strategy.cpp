@@ -62,7 +62,7 @@ std::unique_ptr<Player> make_player(Strategy strategy, const PlayerSettings& set
     case Strategy::first:
       return nullptr;
     case Strategy::sampler:
-      return std::make_unique<Sampler>(settings.effort);
+      return std::make_unique<Sampler>(settings.effort, settings.steady);
     case Strategy::perfect:
       return std::make_unique<Perfect>(settings.search_budget);
     default:

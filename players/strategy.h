@@ -42,12 +42,13 @@ struct PlayerSettings {
   Table table = Table::open;
   std::int32_t effort = kDefaultEffort;
   std::int64_t search_budget = kDefaultSearchBudget;
+  bool steady = false;  // a sampler takes as long at every turn, as at a person's table
 
   friend bool operator==(const PlayerSettings&, const PlayerSettings&) = default;
 };
 
-// A player of `strategy` with the settings' effort and budget; null for `first`, which the
-// rules play themselves. Throws std::bad_alloc when memory runs out.
+// A player of `strategy` with the settings' effort, budget and steadiness; null for `first`,
+// which the rules play themselves. Throws std::bad_alloc when memory runs out.
 std::unique_ptr<Player> make_player(Strategy strategy, const PlayerSettings& settings);
 
 // The match, from 1 in hand order, that a strategy that needs no memory (first, last,

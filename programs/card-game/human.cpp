@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <thread>
 
 #include "base/quoted.h"
 #include "cli/command_line.h"
@@ -167,10 +168,13 @@ void PersonTable::tell_deal(std::int32_t decks, const Game& game) {
   for (const int player : {1, 2}) {
     if (person_at(player)) print_hand_line(player, game_hand(player, game));
   }
+  if (pace_ > Pace{}) std::fflush(out_);
+  told_ = std::chrono::steady_clock::now();
 }
 
 void PersonTable::tell_turn(const TurnDone& turn, const Game& game) {
   const int player = turn.player;
+  if (!person_at(player) && pace_ > Pace{}) std::this_thread::sleep_until(told_ + pace_);
   std::int64_t& hand = hands_[player == 1 ? 0 : 1];
   hand_shown_ = 0;
   if (turn.played) {
@@ -205,6 +209,8 @@ void PersonTable::tell_turn(const TurnDone& turn, const Game& game) {
     std::fputs("The played cards are shuffled back into the stock\n", out_);
     hand_shown_ = 0;
   }
+  if (pace_ > Pace{}) std::fflush(out_);
+  told_ = std::chrono::steady_clock::now();
 }
 
 void PersonTable::tell_result(const Game& game) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -38,8 +39,14 @@ void skip_rest_of_line(std::FILE* in);
 // from the turns told, so that no pile is walked to count it.
 class PersonTable {
  public:
+  using Pace = std::chrono::nanoseconds;
+
   // `people[p - 1]` is whether a person sits at seat p.
   PersonTable(std::FILE* in, std::FILE* out, std::array<bool, 2> people, Table table);
+
+  // A computer player's turn is told no sooner than `pace` after the turn before it was: its
+  // least time to answer. None by default.
+  void set_pace(Pace pace) { pace_ = pace; }
 
   // The chooser of a person's seat. With one match it plays it without a question. With
   // more, it shows the top card, the stock's and the other hand's counts and the hand (unless
@@ -84,6 +91,8 @@ class PersonTable {
   std::array<std::int64_t, 2> hands_{};  // each hand's
   int hand_shown_ = 0;                   // the seat whose hand is the line last printed, else 0
   bool only_match_ = false;              // the turn being played was a person's only match
+  Pace pace_{};
+  std::chrono::steady_clock::time_point told_;  // when the last turn, or the deal, was told
   std::string stopped_;
 };
 

@@ -4,11 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <iterator>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "game/game.h"
+#include "players/sampler.h"
+#include "programs/card-game/program.h"
 #include "shuffle/random.h"
 #include "tests/support/run_program.h"
 #include "tests/support/test_support.h"
@@ -334,6 +341,148 @@ TEST(PersonTable, KeepsTheCountsThatThePilesHold) {
     game_release(game);
   }
   EXPECT_GE(reshuffles, 3) << "too few re-shuffles to count";
+}
+
+// A stream that notes when each of its lines is written: line-buffered, as a terminal is.
+class TimedLines {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Line {
+    Clock::time_point at;
+    std::string text;
+  };
+
+  TimedLines() : file_(fopencookie(this, "w", {nullptr, &TimedLines::write, nullptr, nullptr})) {
+    if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOLBF, 4096);
+  }
+  ~TimedLines() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  TimedLines(const TimedLines&) = delete;
+  TimedLines& operator=(const TimedLines&) = delete;
+
+  std::FILE* file() const { return file_; }
+  const std::vector<Line>& lines() const { return lines_; }
+
+ private:
+  static ssize_t write(void* cookie, const char* data, std::size_t size) {
+    auto* self = static_cast<TimedLines*>(cookie);
+    const Clock::time_point now = Clock::now();
+    for (std::size_t at = 0; at < size; ++at) {
+      if (data[at] != '\n') {
+        self->partial_ += data[at];
+        continue;
+      }
+      self->lines_.push_back({now, self->partial_});
+      self->partial_.clear();
+    }
+    return static_cast<ssize_t>(size);
+  }
+
+  std::FILE* file_;
+  std::vector<Line> lines_;
+  std::string partial_;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// How many matches Player 2's hand held at each of its turns in the game of `seed`, Player 1
+// on the rule, as a person who answers Enter plays, and Player 2 a plain sampler of `effort`
+// at a closed table, which chooses as a steady one does.
+std::vector<std::int64_t> matches_held(std::uint32_t seed, std::int32_t effort) {
+  OwnedGame game;
+  Sampler sampler(effort);
+  game.game.seats[0].table = Table::closed;
+  game.game.seats[1] = Seat{&sampler, Table::closed, {}};
+  random_seed(seed);
+  std::vector<std::int64_t> held;
+  if (game_deal(1, game.game, nullptr) != GameStatus::playing) return held;
+  const GameStatus status =
+      game_play_told(game.game, [&held](const TurnDone& turn, const Game& now) {
+        if (turn.player == 1 && !pile_empty(now.hand1)) {
+          held.push_back(std::ranges::distance(pile_matches(now.hand2, now.top)));
+        }
+      });
+  EXPECT_EQ(status, GameStatus::over);
+  return held;
+}
+
+// Against a sampler at a high effort, the time before Player 2's line is the same whether its
+// hand held one match or none, when it had nothing to choose, or two or more: each of its
+// turns takes the time of its rounds over every card it holds.
+TEST(PersonTable, AComputerPlayerTakesAsLongWhateverItHolds) {
+  constexpr std::int32_t kEffort = 4000;
+  constexpr std::uint32_t kSeed = 56;  // 13 turns of two or more matches, 19 of fewer
+  const std::vector<std::int64_t> held = matches_held(kSeed, kEffort);
+  GameCommand command = parse_game_command(
+      5, std::array<const char*, 5>{"card-game", "--player1=human", "--player2=sampler",
+                                    "--effort=4000", "--seed=56"}
+             .data());
+  command.pace = std::chrono::nanoseconds(0);  // the rounds' time alone
+  const auto in = input_of(kEnters);
+  TimedLines out;
+  const Capture err;
+  ASSERT_EQ(game_main(in.get(), out.file(), err.file(), kSeed, command.players, command), 0)
+      << err.text();
+  std::fflush(out.file());
+  std::vector<double> choosing;  // the milliseconds before Player 2's line, by what it held
+  std::vector<double> not_choosing;
+  std::size_t turn = 0;
+  const std::vector<TimedLines::Line>& lines = out.lines();
+  for (std::size_t at = 1; at < lines.size(); ++at) {
+    if (!lines[at].text.starts_with("Player 2 plays ") &&
+        !lines[at].text.starts_with("Player 2 takes ")) {
+      continue;
+    }
+    ASSERT_LT(turn, held.size()) << "the replay is another game";
+    const double ms =
+        std::chrono::duration<double, std::milli>(lines[at].at - lines[at - 1].at).count();
+    (held[turn++] > 1 ? choosing : not_choosing).push_back(ms);
+  }
+  EXPECT_EQ(turn, held.size()) << "the replay is another game";
+  ASSERT_GE(choosing.size(), 5u);
+  ASSERT_GE(not_choosing.size(), 5u);
+  const double with = median(choosing);
+  const double without = median(not_choosing);
+  EXPECT_GT(std::min(with, without), 0.0);
+  EXPECT_LT(std::max(with, without), 2 * std::min(with, without))
+      << "medians of " << with << " ms with a choice, " << without << " ms without";
+  RecordProperty("median_ms_with_a_choice", std::to_string(with));
+  RecordProperty("median_ms_without", std::to_string(without));
+}
+
+// On a terminal a computer player answers no sooner than a person can follow; a person's
+// own lines come at once.
+TEST(PersonTable, AComputerPlayerAnswersAtThePace) {
+  GameCommand command = parse_game_command(
+      3, std::array<const char*, 3>{"card-game", "--player1=human", "--seed=11"}.data());
+  constexpr auto kPace = std::chrono::milliseconds(20);
+  command.pace = kPace;
+  const auto in = input_of(kEnters);
+  TimedLines out;
+  const Capture err;
+  ASSERT_EQ(game_main(in.get(), out.file(), err.file(), 11, command.players, command), 0)
+      << err.text();
+  std::fflush(out.file());
+  const std::vector<TimedLines::Line>& lines = out.lines();
+  std::size_t paced = 0;
+  std::size_t prompt = 0;  // the deal's lines follow the prompt's
+  for (std::size_t at = 1; at < lines.size(); ++at) {
+    const auto gap = lines[at].at - lines[at - 1].at;
+    if (lines[at].text.starts_with("Player 2 plays ") ||
+        lines[at].text.starts_with("Player 2 takes ")) {
+      ++paced;
+      EXPECT_GE(gap, kPace) << lines[at].text;
+    } else if (lines[at].text.starts_with("You ") && lines[at - 1].text.starts_with("Player 2 ")) {
+      EXPECT_LT(gap, kPace) << "a person waits for no one: " << lines[at].text;
+      ++prompt;
+    }
+  }
+  EXPECT_GT(paced, 20u);
+  EXPECT_GT(prompt, 5u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "shuffle/random.h"
 #include "system/memory.h"
 #include "system/random_source.h"
+#include "system/terminal.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ constexpr const char* kTooFew = "Number of decks must be >= 1!!!!\n";
 constexpr std::uint32_t kMostSeed = std::numeric_limits<std::uint32_t>::max();
 // How many times a person is asked for the number of decks before a refusal stands.
 constexpr int kCountAsks = 5;
+// A computer player's least time to answer at a person's table, on a terminal.
+constexpr PersonTable::Pace kPace = std::chrono::milliseconds(250);
 
 int fail_with(std::FILE* err, const std::string& why) {
   return fail(err, kProgram, why);
@@ -63,13 +66,18 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
   constexpr const char* kOutOfMemory = "out of memory: the game cannot go on";
   const bool human = players[0].person || players[1].person;
   PersonTable table(in, out, {players[0].person, players[1].person}, command.settings.table);
+  // At a person's table a computer player takes as long over every turn, and on a terminal
+  // answers no sooner than a person can follow.
+  PlayerSettings settings = command.settings;
+  settings.steady = human;
+  table.set_pace(command.pace.value_or(is_terminal(fileno(out)) ? kPace : PersonTable::Pace{}));
   std::unique_ptr<Player> seated[2];
   for (const int player : {1, 2}) {
     const SeatChoice& choice = players[static_cast<std::size_t>(player - 1)];
     Seat& seat = game.seats[player - 1];
     seat.table = command.settings.table;
     seated[player - 1] = choice.person ? std::make_unique<Person>(table.chooser())
-                                       : make_player(choice.strategy, command.settings);
+                                       : make_player(choice.strategy, settings);
     seat.player = seated[player - 1].get();
   }
   if (game_create(game) != 0) return fail_with(err, kOutOfMemory);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -20,11 +22,14 @@ using Players = std::array<SeatChoice, 2>;
 struct GameCommand {
   enum class Action { play, help, version, usage_error };
   Action action = Action::play;
-  std::uint32_t seed = kSeed;      // the generator's seed, for play
-  bool seed_given = false;         // --seed was given; else a person's deal is drawn at random
-  Players players{};               // how Player 1 and Player 2 choose; or a person
-  PlayerSettings settings{};       // --table, --effort and --search-budget
-  bool table_given = false;        // --table was given; else the table is closed for a person
+  std::uint32_t seed = kSeed;  // the generator's seed, for play
+  bool seed_given = false;     // --seed was given; else a person's deal is drawn at random
+  Players players{};           // how Player 1 and Player 2 choose; or a person
+  PlayerSettings settings{};   // --table, --effort and --search-budget
+  bool table_given = false;    // --table was given; else the table is closed for a person
+  // A computer player's least time to answer at a person's table; by default a quarter of a
+  // second on a terminal, else none. No option sets it: the tests do.
+  std::optional<std::chrono::nanoseconds> pace;
   Error error = Error::success();  // what is wrong, naming the argument, for usage_error
 };
 
