@@ -7,8 +7,11 @@
 // the order the cards arrived in: a hand is the mask of its slots, its front card (the
 // newest) is its highest set bit and its back card its lowest. For each suit and each rank,
 // a mask holds the slots of the cards of that suit or rank, so that the matches of a top
-// card are one AND of the hand with two masks. A turn has no branch but the one taken when
-// a hand empties, the stock does, the slots run out or the turn limit is reached.
+// card are one AND of the hand with two masks. The stock waits in the slots after the
+// hands', so that a card taken is already where its slot is. A turn has no branch but the
+// one taken when a hand empties, the stock does, the slots run out or the turn limit is
+// reached; a few games are played at once, a turn of each in turn, with what a turn needs
+// in registers, so that one game's chain of steps hides another's.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "cards/card_pile.h"
 #include "engine/rule_games.h"
@@ -29,29 +33,22 @@ namespace rule_games_engine {
 
 constexpr int kDeckCards = kCardsPerDeck;
 constexpr int kSlots = 64;  // slots of a game's hands: both hold fewer cards than a deck
-constexpr int kLanes = 8;   // games in play at once, whose chains of steps overlap
+constexpr int kLanes = 4;   // games in play at once
 constexpr int kBatch = 8;   // deals made at a time
 static_assert(kDeckCards < kSlots);
 
-// A card as one byte: its suit times 16 plus its rank, so that the masks of its suit and of
-// its rank are at suit_index and rank_index of a game's `match`.
-using Code = std::uint8_t;
+// A card as two bytes: the index in a game's `match` of the mask of its suit, in the low
+// byte, and of its rank, in the high one.
+using Code = std::uint16_t;
+inline constexpr int kRankMasks = 4;  // where the masks of the ranks begin
+inline constexpr Code code_of(Card card) {
+  return static_cast<Code>(card.suit | (kRankMasks + card.rank) << 8);
+}
 inline constexpr std::array<Code, kDeckCards> kCodes = [] {
   std::array<Code, kDeckCards> codes{};
-  for (std::size_t at = 0; at < codes.size(); ++at) {
-    codes[at] = static_cast<Code>(kOrderedDeck[at].suit * 16 + kOrderedDeck[at].rank);
-  }
+  for (std::size_t at = 0; at < codes.size(); ++at) codes[at] = code_of(kOrderedDeck[at]);
   return codes;
 }();
-inline int suit_index(Code card) {
-  return card >> 4;
-}
-inline int rank_index(Code card) {
-  return 16 | (card & 15);
-}
-inline Card card_of(Code card) {
-  return Card{card >> 4, card & 15};
-}
 
 // value % divisor for a value below 2^15 and a divisor from 1 to kSlots, by a multiplication
 // and a shift in 32 bits: with shift 16 + floor(log2 divisor) and multiplier
@@ -123,107 +120,141 @@ struct Deal {
   std::uint32_t state;
 };
 
-// The state of one game in play, in the order of the cards it holds.
+// The state of one game in play, in the order of the cards it holds. The stock waits in
+// the slots from next_slot on, front first, so that a card taken is already in its slot. A
+// game's Hot part stands in for the first fields while the game plays.
 struct Lane {
-  std::uint64_t mover;        // the hand of the player to move
-  std::uint64_t waiting;      // the other hand
-  std::uint64_t match[32];    // [suit_index] and [rank_index]: slots of such cards
-  Code slot_card[kSlots];     // the card each slot was given
-  Code stock[kSlots];         // the stock, its front at left - 1
-  Code played[kSlots];        // the played pile, oldest first; its top at played_count - 1
-  std::int32_t left;          // cards in the stock; at least 1 when a turn begins
-  std::int32_t low;           // left at which the slots run out, or 0
-  std::int32_t next_slot;     // the slot the next card taken gets
-  std::int32_t played_count;  // cards in the played pile
-  std::int64_t turns;         // turns played; Player 1 moves on even turns
-  std::int64_t reshuffles;    // times the played cards went back into the stock
-  std::uint32_t state;        // the game's generator
-  std::uint32_t game;         // which of the games asked for
-  Code top;                   // the card to match
+  std::uint64_t mover;         // the hand of the player to move
+  std::uint64_t waiting;       // the other hand
+  std::uint32_t top;           // the card to match
+  std::uint32_t next_slot;     // the slot of the stock's front card, which the next take gets
+  std::uint32_t played_count;  // cards in the played pile
+  std::uint32_t slot_end;      // next_slot when the stock or the slots run out
+  std::uint32_t turn_end;      // next_slot + played_count at the turn limit
+  std::uint32_t stock_end;     // the slot after the stock's back card
+  std::uint32_t turn_base;     // turns played less next_slot and played_count, modulo 2^32
+  std::uint64_t match[kRankMasks + kRanks];  // by suit, then by rank: slots of such cards
+  Code slot_card[2 * kSlots];                // the card of each slot of the hands, then the stock's
+  Code played[kSlots];      // the played pile, oldest first; its top at played_count - 1
+  std::int64_t reshuffles;  // times the played cards went back into the stock
+  std::uint32_t state;      // the game's generator
+  GameOutcome* outcome;     // where what the game came to goes
 };
 
-// Where the settings of a turn make `left` reach `low`: when the stock empties, or when the
-// taken cards fill the slots, whichever comes first.
-inline void set_low(Lane& lane) {
-  lane.low = std::max(0, lane.left + lane.next_slot - kSlots);
+// What every turn of a game reads and writes, held in registers while the game plays: the
+// first fields of its Lane.
+struct Hot {
+  std::uint64_t mover;
+  std::uint64_t waiting;
+  std::uint32_t top;
+  std::uint32_t next_slot;
+  std::uint32_t played_count;
+};
+
+inline Hot hot_of(const Lane& lane) {
+  return Hot{lane.mover, lane.waiting, lane.top, lane.next_slot, lane.played_count};
+}
+inline void save_hot(const Hot& hot, Lane& lane) {
+  lane.mover = hot.mover;
+  lane.waiting = hot.waiting;
+  lane.top = hot.top;
+  lane.next_slot = hot.next_slot;
+  lane.played_count = hot.played_count;
 }
 
-inline void add_to_match(Lane& lane, Code card, std::uint64_t bit) {
-  lane.match[suit_index(card)] |= bit;
-  lane.match[rank_index(card)] |= bit;
+inline std::uint32_t turns_of(const Lane& lane) {
+  return lane.turn_base + lane.next_slot + lane.played_count;
+}
+
+// Sets where the next event stops the turns: the stock's end or the slots', and the turn
+// limit, from what the game holds now and the turns it has played.
+inline void set_ends(Lane& lane, std::uint32_t turns, std::uint32_t turn_limit) {
+  lane.slot_end = std::min(lane.stock_end, std::uint32_t{kSlots});
+  lane.turn_base = turns - lane.next_slot - lane.played_count;
+  lane.turn_end = turn_limit - lane.turn_base;
+}
+
+inline void add_to_match(Lane& lane, std::uint32_t card, std::uint64_t bit) {
+  lane.match[card & 0xFF] |= bit;
+  lane.match[card >> 8] |= bit;
 }
 
 // Starts the lane on a deal: Player 1 holds the cards dealt first, third and so on to the
 // thirteenth, the last one in front; Player 2 the second to the fourteenth; the fifteenth
 // is the top card and the rest is the stock.
-inline void start(Lane& lane, const Deal& deal, std::uint32_t game) {
-  constexpr int kDealt = 2 * kHandSize;
+inline void start(Lane& lane, const Deal& deal, GameOutcome* outcome, std::uint32_t turn_limit) {
+  constexpr std::uint32_t kDealt = 2 * kHandSize;
   static_assert(kDealt < kDeckCards);
   std::memset(lane.match, 0, sizeof lane.match);
-  for (int slot = 0; slot < kDealt; ++slot) {
-    const Code card = deal.cards[slot];
-    lane.slot_card[slot] = card;
-    add_to_match(lane, card, std::uint64_t{1} << slot);
+  std::memcpy(lane.slot_card, deal.cards, kDealt * sizeof(Code));
+  std::memcpy(lane.slot_card + kDealt, deal.cards + kDealt + 1,
+              (kDeckCards - kDealt - 1) * sizeof(Code));
+  for (std::uint32_t slot = 0; slot < kDealt; ++slot) {
+    add_to_match(lane, deal.cards[slot], std::uint64_t{1} << slot);
   }
   constexpr std::uint64_t kEvenSlots = 0x5555555555555555u & ((std::uint64_t{1} << kDealt) - 1);
   lane.mover = kEvenSlots;
   lane.waiting = kEvenSlots << 1;
-  lane.next_slot = kDealt;
   lane.top = lane.played[0] = deal.cards[kDealt];
   lane.played_count = 1;
-  lane.left = kDeckCards - kDealt - 1;
-  for (int at = 0; at < lane.left; ++at) lane.stock[at] = deal.cards[kDeckCards - 1 - at];
-  set_low(lane);
-  lane.turns = lane.reshuffles = 0;
+  lane.next_slot = kDealt;
+  lane.stock_end = kDeckCards - 1;
+  set_ends(lane, 0, turn_limit);
+  lane.reshuffles = 0;
   lane.state = deal.state;
-  lane.game = game;
+  lane.outcome = outcome;
 }
 
 // The slot that `pick` plays among the matches `matches`, which may be none: then any slot.
 template <RulePick kPick>
 inline int picked(std::uint64_t matches) {
   if constexpr (kPick == RulePick::first) {
-    return 63 - std::countl_zero(matches | 1);
+    return 63 ^ std::countl_zero(matches | 1);
   } else {
     return std::countr_zero(matches | (std::uint64_t{1} << 63));
   }
 }
 
-// One turn: plays the picked match, or takes the stock's front card into a new slot; then
-// hands the move to the other player. True when the turn leaves something for `settle`.
+// One turn: plays the picked match, or takes the stock's front card in its slot; then hands
+// the move to the other player. True when the turn leaves something for `settle`.
 template <RulePick kPick1, RulePick kPick2>
-inline bool turn(Lane& lane, std::int64_t turn_limit) {
-  const std::uint64_t hand = lane.mover;
-  const Code top = lane.top;
-  const std::uint64_t matches = hand & (lane.match[suit_index(top)] | lane.match[rank_index(top)]);
+[[gnu::always_inline]] inline bool turn(Hot& hot, Lane& lane) {
+  const std::uint64_t hand = hot.mover;
+  const std::uint32_t top = hot.top;
+  const std::uint64_t matches = hand & (lane.match[top & 0xFF] | lane.match[top >> 8]);
   int slot = picked<kPick1>(matches);
-  if constexpr (kPick1 != kPick2) slot = (lane.turns & 1) ? picked<kPick2>(matches) : slot;
-  const bool plays = matches != 0;
-  const Code played = lane.slot_card[slot];
-  const Code taken = lane.stock[lane.left - 1];
-  const int next_slot = lane.next_slot;
-  const std::uint64_t bit = std::uint64_t{1} << (plays ? slot : next_slot);
-  const std::uint64_t taken_bit = plays ? 0 : bit;
+  if constexpr (kPick1 != kPick2) {
+    const std::uint32_t turns = lane.turn_base + hot.next_slot + hot.played_count;
+    slot = (turns & 1) ? picked<kPick2>(matches) : slot;
+  }
+  // All ones when the turn plays, else zero: the choices below are masks, not branches,
+  // which a processor could not foretell.
+  const std::uint32_t plays = matches != 0;
+  const std::uint64_t play_mask = 0 - std::uint64_t{plays};
+  const std::uint32_t next_slot = hot.next_slot;
+  const std::uint32_t played = lane.slot_card[slot];
+  const std::uint32_t taken = lane.slot_card[next_slot];
+  const std::uint64_t played_bit = (std::uint64_t{1} << slot) & play_mask;
+  const std::uint64_t taken_bit = (std::uint64_t{1} << next_slot) & ~play_mask;
   add_to_match(lane, taken, taken_bit);
-  lane.slot_card[next_slot] = taken;
-  lane.next_slot = next_slot + !plays;
-  lane.left -= !plays;
-  lane.played[lane.played_count] = played;
-  lane.played_count += plays;
-  lane.top = plays ? played : top;
-  const std::uint64_t moved = hand ^ bit;
-  lane.mover = lane.waiting;
-  lane.waiting = moved;
-  const std::int64_t turns = ++lane.turns;
-  return (moved == 0) | (lane.left == lane.low) | (turns == turn_limit);
+  lane.played[hot.played_count] = static_cast<Code>(played);
+  hot.next_slot = next_slot + (plays ^ 1);
+  hot.played_count += plays;
+  hot.top = top ^ ((top ^ played) & static_cast<std::uint32_t>(play_mask));
+  const std::uint64_t moved = hand ^ (played_bit | taken_bit);
+  hot.mover = hot.waiting;
+  hot.waiting = moved;
+  return (moved == 0) | (hot.next_slot == lane.slot_end) |
+         (hot.next_slot + hot.played_count == lane.turn_end);
 }
 
-// Gives each card of both hands a slot again, from 0 up, in the order of their slots.
+// Gives each card of both hands a slot again, from 0 up, in the order of their slots, and
+// moves the stock down behind them.
 inline void renumber(Lane& lane) {
-  Code cards[kSlots];
+  Code cards[2 * kSlots];
   std::uint64_t hands[2] = {0, 0};
   std::memset(lane.match, 0, sizeof lane.match);
-  int next = 0;
+  std::uint32_t next = 0;
   for (std::uint64_t held = lane.mover | lane.waiting; held != 0; held &= held - 1) {
     const int slot = std::countr_zero(held);
     const std::uint64_t bit = std::uint64_t{1} << next;
@@ -232,41 +263,46 @@ inline void renumber(Lane& lane) {
     add_to_match(lane, cards[next], bit);
     ++next;
   }
+  const std::uint32_t left = lane.stock_end - lane.next_slot;
+  std::memcpy(cards + next, lane.slot_card + lane.next_slot, left * sizeof(Code));
   std::memcpy(lane.slot_card, cards, sizeof cards);
   lane.mover = hands[0];
   lane.waiting = hands[1];
   lane.next_slot = next;
+  lane.stock_end = next + left;
 }
 
 // Shuffles the played cards under the top card into the empty stock, as pile_shuffle does a
 // stock that holds them oldest first.
 template <class Bits>
 void reshuffle(Lane& lane) {
-  const int count = lane.played_count - 1;
+  const std::uint32_t count = lane.played_count - 1;
   std::uint64_t live = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
   std::uint32_t state = lane.state;
-  for (int out = 0; out < count; ++out) {
+  Code* const stock = lane.slot_card + lane.next_slot;
+  for (std::uint32_t out = 0; out < count; ++out) {
     const std::uint32_t position = remainder(static_cast<std::uint32_t>(random_step(state)),
                                              kDivisors[static_cast<std::size_t>(count - out)]);
-    lane.stock[count - 1 - out] = lane.played[Bits::take(live, position)];
+    stock[out] = lane.played[Bits::take(live, position)];
   }
   lane.state = state;
   lane.played[0] = lane.played[count];
   lane.played_count = 1;
-  lane.left = count;
+  lane.stock_end = lane.next_slot + count;
   ++lane.reshuffles;
 }
 
 // After a turn that `turn` flagged: ends the game, with its outcome written, or re-shuffles
 // and renumbers what needs it. True when the game is over.
 template <class Bits>
-bool settle(Lane& lane, std::int64_t turn_limit, GameOutcome* outcomes) {
+bool settle(Lane& lane, std::uint32_t turn_limit) {
+  const std::uint32_t turns = turns_of(lane);
   int winner = -1;
   if (lane.waiting == 0) {
-    winner = (lane.turns & 1) ? 1 : 2;  // the player who has just moved
-  } else if (lane.turns >= turn_limit) {
+    winner = (turns & 1) ? 1 : 2;  // the player who has just moved
+  } else if (turns >= turn_limit) {
     winner = 0;
-  } else if (lane.left == 0) {
+  } else if (lane.next_slot == lane.stock_end) {
     if (lane.played_count == 1) {
       winner = 0;
     } else {
@@ -274,24 +310,30 @@ bool settle(Lane& lane, std::int64_t turn_limit, GameOutcome* outcomes) {
     }
   }
   if (winner >= 0) {
-    outcomes[lane.game] = GameOutcome{winner, lane.turns, lane.reshuffles};
+    *lane.outcome = GameOutcome{winner, turns, lane.reshuffles};
     return true;
   }
   if (lane.next_slot == kSlots) renumber(lane);
-  set_low(lane);
+  set_ends(lane, turns, turn_limit);
   return false;
 }
 
-// Makes the deals of seeds first to first + kBatch - 1.
+// Makes the deals of seeds first to first + kBatch - 1, four at a time, so that the chains
+// of their draws overlap.
 template <class Bits>
 void make_deals(std::uint32_t first, Deal (&deals)[kBatch]) {
   Draws draws;
   Bits::draws(first, draws);
-  std::uint64_t live[kBatch];
-  for (std::uint64_t& bits : live) bits = (std::uint64_t{1} << kDeckCards) - 1;
-  for (int k = 0; k < kDeckCards; ++k) {
-    for (int g = 0; g < kBatch; ++g) {
-      deals[g].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live[g], draws[k][g]))];
+  static_assert(kBatch % 4 == 0);
+  for (int g = 0; g < kBatch; g += 4) {
+    constexpr std::uint64_t kDeck = (std::uint64_t{1} << kDeckCards) - 1;
+    std::uint64_t live0 = kDeck, live1 = kDeck, live2 = kDeck, live3 = kDeck;
+    for (int k = 0; k < kDeckCards; ++k) {
+      const std::uint32_t* const drawn = draws[k] + g;
+      deals[g].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live0, drawn[0]))];
+      deals[g + 1].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live1, drawn[1]))];
+      deals[g + 2].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live2, drawn[2]))];
+      deals[g + 3].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live3, drawn[3]))];
     }
   }
   const Jump jump = kJumps[kDeckCards];
@@ -300,33 +342,85 @@ void make_deals(std::uint32_t first, Deal (&deals)[kBatch]) {
   }
 }
 
-// Plays the games of `count` seeds from `first`, each player on its pick, into `outcomes`.
-template <class Bits, RulePick kPick1, RulePick kPick2>
-void play_games(std::uint32_t first, std::size_t count, std::int64_t turn_limit,
-                GameOutcome* outcomes) {
-  Lane lanes[kLanes];
-  Deal deals[kBatch];
-  int next_deal = kBatch;
-  std::uint32_t started = 0;
-  const auto start_next = [&](Lane& lane) {
-    if (started == count) return false;
-    if (next_deal == kBatch) {
-      make_deals<Bits>(first + started, deals);
-      next_deal = 0;
+// Deals the games of a range of seeds to lanes as they come free, making the deals a
+// batch at a time. Once the games run out, it keeps a lane busy on a game whose outcome
+// goes nowhere, so that the turns of every lane can go on until the last real game ends.
+template <class Bits>
+class Dealer {
+ public:
+  Dealer(std::uint32_t first, std::size_t count, std::uint32_t turn_limit, GameOutcome* outcomes)
+      : first_(first), count_(count), turn_limit_(turn_limit), outcomes_(outcomes) {}
+
+  // Starts the lane on the next game; false, with the lane on a game of no account, when
+  // there is none.
+  bool start_next(Lane& lane) {
+    if (next_deal_ == kBatch) {
+      make_deals<Bits>(first_ + static_cast<std::uint32_t>(started_), deals_);
+      next_deal_ = 0;
     }
-    start(lane, deals[next_deal++], started++);
-    return true;
-  };
-  Lane* end = lanes;
-  while (end < lanes + kLanes && start_next(*end)) ++end;
-  while (end != lanes) {
-    for (Lane* lane = lanes; lane < end; ++lane) {
-      if (turn<kPick1, kPick2>(*lane, turn_limit)) [[unlikely]] {
-        if (settle<Bits>(*lane, turn_limit, outcomes) && !start_next(*lane)) {
-          *lane = *--end;
-          --lane;  // the lane moved in has not had its turn of this round
-        }
-      }
+    const bool real = started_ < count_;
+    start(lane, deals_[next_deal_], real ? &outcomes_[started_] : &discarded_, turn_limit_);
+    if (real) {
+      ++next_deal_;
+      ++started_;
+    }
+    return real;
+  }
+
+  // Whether the lane plays a game whose outcome counts.
+  bool counts(const Lane& lane) const { return lane.outcome != &discarded_; }
+
+ private:
+  std::uint32_t first_;
+  std::size_t count_;
+  std::uint32_t turn_limit_;
+  GameOutcome* outcomes_;
+  std::size_t started_ = 0;
+  Deal deals_[kBatch];
+  int next_deal_ = kBatch;
+  GameOutcome discarded_{};
+};
+
+// After a turn of the lane's game that `turn` flagged: settles the game, and when it is over
+// starts the next one, taking one from `real` when there is none. Returns the game's Hot
+// part afresh; the game's own is given by value, so that it stays in registers between.
+template <class Bits>
+Hot settled(Hot hot, Lane& lane, Dealer<Bits>& dealer, std::size_t& real,
+            std::uint32_t turn_limit) {
+  save_hot(hot, lane);
+  if (settle<Bits>(lane, turn_limit)) {
+    const bool counted = dealer.counts(lane);
+    real = real - counted + dealer.start_next(lane);
+  }
+  return hot_of(lane);
+}
+
+// Plays the games of `count` seeds from `first`, each player on its pick, into `outcomes`:
+// the lanes take turns, one turn each in a round, with what each turn needs in registers.
+template <class Bits, RulePick kPick1, RulePick kPick2>
+void play_games(std::uint32_t first, std::size_t count, std::uint32_t turn_limit,
+                GameOutcome* outcomes) {
+  static_assert(kLanes == 4, "a round's turns are written out");
+  Dealer<Bits> dealer(first, count, turn_limit, outcomes);
+  Lane lanes[kLanes];
+  std::size_t real = 0;  // lanes on a game whose outcome counts
+  for (Lane& lane : lanes) real += dealer.start_next(lane);
+  Hot hot0 = hot_of(lanes[0]);
+  Hot hot1 = hot_of(lanes[1]);
+  Hot hot2 = hot_of(lanes[2]);
+  Hot hot3 = hot_of(lanes[3]);
+  while (real > 0) {
+    if (turn<kPick1, kPick2>(hot0, lanes[0])) [[unlikely]] {
+      hot0 = settled(hot0, lanes[0], dealer, real, turn_limit);
+    }
+    if (turn<kPick1, kPick2>(hot1, lanes[1])) [[unlikely]] {
+      hot1 = settled(hot1, lanes[1], dealer, real, turn_limit);
+    }
+    if (turn<kPick1, kPick2>(hot2, lanes[2])) [[unlikely]] {
+      hot2 = settled(hot2, lanes[2], dealer, real, turn_limit);
+    }
+    if (turn<kPick1, kPick2>(hot3, lanes[3])) [[unlikely]] {
+      hot3 = settled(hot3, lanes[3], dealer, real, turn_limit);
     }
   }
 }
@@ -335,16 +429,17 @@ void play_games(std::uint32_t first, std::size_t count, std::int64_t turn_limit,
 template <class Bits>
 void play_any(RulePick pick1, RulePick pick2, std::uint32_t first, std::size_t count,
               std::int64_t turn_limit, GameOutcome* outcomes) {
+  const auto limit = static_cast<std::uint32_t>(std::min<std::int64_t>(turn_limit, UINT32_MAX));
   constexpr RulePick kFirst = RulePick::first;
   constexpr RulePick kLast = RulePick::last;
   if (pick1 == kFirst && pick2 == kFirst) {
-    play_games<Bits, kFirst, kFirst>(first, count, turn_limit, outcomes);
+    play_games<Bits, kFirst, kFirst>(first, count, limit, outcomes);
   } else if (pick1 == kFirst) {
-    play_games<Bits, kFirst, kLast>(first, count, turn_limit, outcomes);
+    play_games<Bits, kFirst, kLast>(first, count, limit, outcomes);
   } else if (pick2 == kFirst) {
-    play_games<Bits, kLast, kFirst>(first, count, turn_limit, outcomes);
+    play_games<Bits, kLast, kFirst>(first, count, limit, outcomes);
   } else {
-    play_games<Bits, kLast, kLast>(first, count, turn_limit, outcomes);
+    play_games<Bits, kLast, kLast>(first, count, limit, outcomes);
   }
 }
 

@@ -98,25 +98,27 @@ TEST(RuleGames, DrawsWhenTheStockEmptiesWithNothingToShuffleBack) {
   // stock's last card while only the top card is played.
   using rule_games_engine::Lane;
   const auto code = [](const char* suit_rank) {
-    const Card card = card_named(suit_rank);
-    return static_cast<rule_games_engine::Code>(card.suit * 16 + card.rank);
+    return rule_games_engine::code_of(card_named(suit_rank));
   };
   Lane lane{};
   lane.slot_card[0] = code("Club-Two");
   lane.slot_card[1] = code("Spade-Four");
+  lane.slot_card[2] = code("Diamond-Ace");  // the stock
   rule_games_engine::add_to_match(lane, lane.slot_card[0], 1);
   rule_games_engine::add_to_match(lane, lane.slot_card[1], 2);
   lane.mover = 1;
   lane.waiting = 2;
   lane.next_slot = 2;
+  lane.stock_end = 3;
   lane.top = lane.played[0] = code("Heart-Nine");
   lane.played_count = 1;
-  lane.stock[0] = code("Diamond-Ace");
-  lane.left = 1;
-  rule_games_engine::set_low(lane);
+  rule_games_engine::set_ends(lane, 0, 100);
   GameOutcome outcome{-1, -1, -1};
-  ASSERT_TRUE((rule_games_engine::turn<RulePick::first, RulePick::first>(lane, 100)));
-  EXPECT_TRUE(rule_games_engine::settle<rule_games_engine::PortableSteps>(lane, 100, &outcome));
+  lane.outcome = &outcome;
+  rule_games_engine::Hot hot = rule_games_engine::hot_of(lane);
+  ASSERT_TRUE((rule_games_engine::turn<RulePick::first, RulePick::first>(hot, lane)));
+  rule_games_engine::save_hot(hot, lane);
+  EXPECT_TRUE(rule_games_engine::settle<rule_games_engine::PortableSteps>(lane, 100));
   EXPECT_EQ(outcome, (GameOutcome{0, 1, 0}));
 }
 
