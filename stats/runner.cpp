@@ -146,6 +146,7 @@ class Run {
   // One job: claims chunks until none is left, playing their games on one set of piles.
   void work() {
     Tally tally = empty_tally();
+    TurnArray lengths;  // the lengths of the tally's games until the merge
     Tournament tournament;
     JobGame job(plan_.settings);
     Game& game = job.game;
@@ -156,7 +157,7 @@ class Run {
         stop("out of memory");
       } else {
         while (const std::optional<std::uint64_t> chunk = claim()) {
-          if (!play_chunk(*chunk, job, tally, tournament)) break;
+          if (!play_chunk(*chunk, job, tally, lengths, tournament)) break;
         }
       }
     } catch (const std::bad_alloc&) {
@@ -166,6 +167,7 @@ class Run {
     const std::lock_guard lock(mutex_);
     try {
       if (error_.empty()) {
+        tally_add_lengths(lengths, tally);
         if (const std::string why = merge_into_total(tally, tournament); !why.empty()) {
           error_ = why;
         }
@@ -235,7 +237,8 @@ class Run {
   }
 
   // Plays the games of one chunk; false when memory ran out.
-  bool play_chunk(std::uint64_t chunk, JobGame& game, Tally& tally, Tournament& tournament) {
+  bool play_chunk(std::uint64_t chunk, JobGame& game, Tally& tally, TurnArray& lengths,
+                  Tournament& tournament) {
     const std::uint64_t first = plan_.seeds.first + chunk * chunk_games_;
     const std::uint64_t last = std::min<std::uint64_t>(first + chunk_games_ - 1, plan_.seeds.last);
     const auto count = static_cast<std::size_t>(last - first + 1);
@@ -269,7 +272,7 @@ class Run {
       } else if (!play(seed32, plan_.players[0], plan_.players[1], game, outcome)) {
         return false;
       }
-      tally_add(seed32, outcome, tally);
+      tally_add(seed32, outcome, tally, lengths);
       if (csv_) rows.push_back(outcome);
       if (plan_.compare_with) {
         // The same deal again, the compared seat's player on the other strategy.

@@ -134,7 +134,10 @@ Error tally_inconsistency(const Tally& tally) {
   return Error::success();
 }
 
-void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally) {
+namespace {
+
+// Counts the game in every figure of the tally but its counts of turns.
+void add_but_length(std::uint32_t seed, const GameOutcome& outcome, Tally& tally) {
   ++tally.games;
   if (outcome.winner == 0) {
     ++tally.draws;
@@ -148,10 +151,34 @@ void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally) {
     tally.turn_max = turns;
     tally.max_seed = seed;
   }
-  ++tally.turn_counts[turns];
   if (outcome.reshuffles > 0) ++tally.reshuffled_games;
   tally.reshuffles += static_cast<std::uint64_t>(outcome.reshuffles);
   tally.search_cutoffs += static_cast<std::uint64_t>(outcome.search_cutoffs);
+}
+
+}  // namespace
+
+void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally) {
+  add_but_length(seed, outcome, tally);
+  ++tally.turn_counts[static_cast<std::uint64_t>(outcome.turns)];
+}
+
+void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally, TurnArray& lengths) {
+  add_but_length(seed, outcome, tally);
+  const auto turns = static_cast<std::uint64_t>(outcome.turns);
+  if (turns < lengths.games.size()) {
+    ++lengths.games[turns];
+  } else {
+    ++tally.turn_counts[turns];
+  }
+}
+
+void tally_add_lengths(TurnArray& lengths, Tally& tally) {
+  for (std::size_t turns = 0; turns < lengths.games.size(); ++turns) {
+    if (lengths.games[turns] != 0) {
+      tally.turn_counts[turns] += std::exchange(lengths.games[turns], 0);
+    }
+  }
 }
 
 bool tally_has_search(const Tally& tally) {

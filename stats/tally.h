@@ -2,6 +2,7 @@
 // the tally of their union whatever the order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -87,6 +88,21 @@ PairedDifference paired_difference(const Comparison& comparison);
 
 // Counts the game of `seed`. Its seed is not added to `seeds`: the caller records ranges.
 void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally);
+
+// Games counted by their number of turns in an array, for a job that counts many games into
+// one tally: a game of fewer than kTurns turns is one increment, where the tally's map takes
+// a search and at times a new node.
+struct TurnArray {
+  static constexpr std::size_t kTurns = 1024;
+  std::array<std::uint64_t, kTurns> games{};  // [t]: games of t turns, not yet in the tally
+};
+
+// tally_add, with a game of fewer than TurnArray::kTurns turns counted in `lengths` in place
+// of the tally's map, whose counts then fall short of its games until tally_add_lengths.
+void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally, TurnArray& lengths);
+
+// Adds the games that `lengths` counts to the tally's counts of turns, and empties it.
+void tally_add_lengths(TurnArray& lengths, Tally& tally);
 
 // Adds `from` to `into`: the tally of both seed ranges together, in time linear in their
 // seed ranges and in `from`'s turn counts, with nothing of `into` copied. Fails with what

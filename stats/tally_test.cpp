@@ -72,6 +72,29 @@ TEST(Tally, TheLongestGameIsTheSmallestSeedThatTookItInAnyOrder) {
   }
 }
 
+TEST(Tally, CountsTheSameFiguresWithItsLengthsInAnArray) {
+  // Lengths at both ends of the array and past it, one of them twice, with draws and
+  // re-shuffles, added to a tally that already holds a game of a length in the array.
+  constexpr auto kTurns = static_cast<std::int64_t>(TurnArray::kTurns);
+  const GameOutcome outcomes[] = {{1, 13, 0}, {2, kTurns - 1, 3}, {0, kTurns, 1},
+                                  {1, 40, 0}, {2, 40, 2},         {1, 5 * kTurns, 0}};
+  Tally plain;
+  Tally arrayed;
+  tally_add(100, {2, 40, 0}, plain);
+  tally_add(100, {2, 40, 0}, arrayed);
+  TurnArray lengths;
+  std::uint32_t seed = 1;
+  for (const GameOutcome& outcome : outcomes) {
+    tally_add(seed, outcome, plain);
+    tally_add(seed++, outcome, arrayed, lengths);
+  }
+  tally_add_lengths(lengths, arrayed);
+  EXPECT_EQ(arrayed, plain);
+  EXPECT_EQ(arrayed.turn_counts.at(40), 3u);
+  tally_add_lengths(lengths, arrayed);
+  EXPECT_EQ(arrayed, plain) << "the array is emptied into the tally once";
+}
+
 TEST(Tally, MergesDisjointRangesIntoTheirUnionExactly) {
   const Tally whole = tally_of(1, 20);
   for (const std::uint32_t cut : {1u, 7u, 15u, 19u}) {
