@@ -120,26 +120,32 @@ struct Deal {
   std::uint32_t state;
 };
 
-// The state of one game in play, in the order of the cards it holds. The stock waits in
-// the slots from next_slot on, front first, so that a card taken is already in its slot. A
-// game's Hot part stands in for the first fields while the game plays.
+// The state of one game in play, in the order of the cards it holds. Slots count down: a
+// card taken gets the slot below the last one given, so that a hand's front card is its
+// lowest set bit. The stock waits in the slots from next_slot down, front first, so that a
+// card taken is already in its slot; a slot below 0 is a place of the stock alone. A game's
+// Hot part stands in for the first fields while the game plays.
 struct Lane {
   std::uint64_t mover;         // the hand of the player to move
   std::uint64_t waiting;       // the other hand
   std::uint32_t top;           // the card to match
-  std::uint32_t next_slot;     // the slot of the stock's front card, which the next take gets
+  std::int32_t next_slot;      // the slot of the stock's front card, which the next take gets
   std::uint32_t played_count;  // cards in the played pile
-  std::uint32_t slot_end;      // next_slot when the stock or the slots run out
-  std::uint32_t turn_end;      // next_slot + played_count at the turn limit
-  std::uint32_t stock_end;     // the slot after the stock's back card
-  std::uint32_t turn_base;     // turns played less next_slot and played_count, modulo 2^32
+  std::int32_t slot_end;       // next_slot when the stock or the slots run out
+  std::int32_t stock_end;      // the slot below the stock's back card
+  std::uint32_t turn_base;     // turns played plus next_slot less played_count, modulo 2^32
   std::uint64_t match[kRankMasks + kRanks];  // by suit, then by rank: slots of such cards
-  Code slot_card[2 * kSlots];                // the card of each slot of the hands, then the stock's
+  Code cards[3 * kSlots];   // of slot s at s + kSlots, down to the stock's back card;
+                            // at 2 * kSlots, the card of no slot
   Code played[kSlots];      // the played pile, oldest first; its top at played_count - 1
   std::int64_t reshuffles;  // times the played cards went back into the stock
   std::uint32_t state;      // the game's generator
   GameOutcome* outcome;     // where what the game came to goes
 };
+
+inline Code& card_at(Lane& lane, std::int32_t slot) {
+  return lane.cards[slot + kSlots];
+}
 
 // What every turn of a game reads and writes, held in registers while the game plays: the
 // first fields of its Lane.
@@ -147,7 +153,7 @@ struct Hot {
   std::uint64_t mover;
   std::uint64_t waiting;
   std::uint32_t top;
-  std::uint32_t next_slot;
+  std::int32_t next_slot;
   std::uint32_t played_count;
 };
 
@@ -162,16 +168,17 @@ inline void save_hot(const Hot& hot, Lane& lane) {
   lane.played_count = hot.played_count;
 }
 
-inline std::uint32_t turns_of(const Lane& lane) {
-  return lane.turn_base + lane.next_slot + lane.played_count;
+// Each turn takes a card, which moves next_slot down, or plays one, which adds to the played
+// pile; so the turns played are next_slot's fall plus the played pile's growth.
+inline std::uint32_t turns_of(std::uint32_t turn_base, std::int32_t next_slot,
+                              std::uint32_t played_count) {
+  return turn_base - static_cast<std::uint32_t>(next_slot) + played_count;
 }
 
-// Sets where the next event stops the turns: the stock's end or the slots', and the turn
-// limit, from what the game holds now and the turns it has played.
-inline void set_ends(Lane& lane, std::uint32_t turns, std::uint32_t turn_limit) {
-  lane.slot_end = std::min(lane.stock_end, std::uint32_t{kSlots});
-  lane.turn_base = turns - lane.next_slot - lane.played_count;
-  lane.turn_end = turn_limit - lane.turn_base;
+// Sets where the stock or the slots run out, and the turns from what the game holds now.
+inline void set_ends(Lane& lane, std::uint32_t turns) {
+  lane.slot_end = std::max(lane.stock_end, -1);
+  lane.turn_base = turns + static_cast<std::uint32_t>(lane.next_slot) - lane.played_count;
 }
 
 inline void add_to_match(Lane& lane, std::uint32_t card, std::uint64_t bit) {
@@ -182,94 +189,97 @@ inline void add_to_match(Lane& lane, std::uint32_t card, std::uint64_t bit) {
 // Starts the lane on a deal: Player 1 holds the cards dealt first, third and so on to the
 // thirteenth, the last one in front; Player 2 the second to the fourteenth; the fifteenth
 // is the top card and the rest is the stock.
-inline void start(Lane& lane, const Deal& deal, GameOutcome* outcome, std::uint32_t turn_limit) {
-  constexpr std::uint32_t kDealt = 2 * kHandSize;
+inline void start(Lane& lane, const Deal& deal, GameOutcome* outcome) {
+  constexpr std::int32_t kDealt = 2 * kHandSize;
   static_assert(kDealt < kDeckCards);
   std::memset(lane.match, 0, sizeof lane.match);
-  std::memcpy(lane.slot_card, deal.cards, kDealt * sizeof(Code));
-  std::memcpy(lane.slot_card + kDealt, deal.cards + kDealt + 1,
-              (kDeckCards - kDealt - 1) * sizeof(Code));
-  for (std::uint32_t slot = 0; slot < kDealt; ++slot) {
-    add_to_match(lane, deal.cards[slot], std::uint64_t{1} << slot);
+  std::uint64_t hands[2] = {0, 0};
+  for (std::int32_t at = 0; at < kDealt; ++at) {
+    const std::int32_t slot = kSlots - 1 - at;
+    card_at(lane, slot) = deal.cards[at];
+    add_to_match(lane, deal.cards[at], std::uint64_t{1} << slot);
+    hands[at & 1] |= std::uint64_t{1} << slot;
   }
-  constexpr std::uint64_t kEvenSlots = 0x5555555555555555u & ((std::uint64_t{1} << kDealt) - 1);
-  lane.mover = kEvenSlots;
-  lane.waiting = kEvenSlots << 1;
+  for (std::int32_t at = kDealt + 1; at < kDeckCards; ++at) {
+    card_at(lane, kSlots - at) = deal.cards[at];
+  }
+  lane.mover = hands[0];
+  lane.waiting = hands[1];
   lane.top = lane.played[0] = deal.cards[kDealt];
   lane.played_count = 1;
-  lane.next_slot = kDealt;
-  lane.stock_end = kDeckCards - 1;
-  set_ends(lane, 0, turn_limit);
+  lane.next_slot = kSlots - 1 - kDealt;
+  lane.stock_end = kSlots - kDeckCards;
+  set_ends(lane, 0);
   lane.reshuffles = 0;
   lane.state = deal.state;
   lane.outcome = outcome;
 }
 
-// The slot that `pick` plays among the matches `matches`, which may be none: then any slot.
+// The bit of the match that `pick` plays among `matches`, or 0 when there is none.
 template <RulePick kPick>
-inline int picked(std::uint64_t matches) {
+inline std::uint64_t picked(std::uint64_t matches) {
   if constexpr (kPick == RulePick::first) {
-    return 63 ^ std::countl_zero(matches | 1);
+    return matches & (0 - matches);  // the newest: the lowest bit
   } else {
-    return std::countr_zero(matches | (std::uint64_t{1} << 63));
+    const std::uint64_t any = 0 - std::uint64_t{matches != 0};
+    return (std::uint64_t{1} << (63 ^ std::countl_zero(matches | 1))) & any;
   }
 }
 
 // One turn: plays the picked match, or takes the stock's front card in its slot; then hands
-// the move to the other player. True when the turn leaves something for `settle`.
+// the move to the other player. True when the turn empties a hand, or the stock or the slots.
 template <RulePick kPick1, RulePick kPick2>
 [[gnu::always_inline]] inline bool turn(Hot& hot, Lane& lane) {
   const std::uint64_t hand = hot.mover;
   const std::uint32_t top = hot.top;
   const std::uint64_t matches = hand & (lane.match[top & 0xFF] | lane.match[top >> 8]);
-  int slot = picked<kPick1>(matches);
+  std::uint64_t played_bit = picked<kPick1>(matches);
   if constexpr (kPick1 != kPick2) {
-    const std::uint32_t turns = lane.turn_base + hot.next_slot + hot.played_count;
-    slot = (turns & 1) ? picked<kPick2>(matches) : slot;
+    const std::uint32_t turns = turns_of(lane.turn_base, hot.next_slot, hot.played_count);
+    played_bit = (turns & 1) ? picked<kPick2>(matches) : played_bit;
   }
-  // All ones when the turn plays, else zero: the choices below are masks, not branches,
-  // which a processor could not foretell.
-  const std::uint32_t plays = matches != 0;
-  const std::uint64_t play_mask = 0 - std::uint64_t{plays};
-  const std::uint32_t next_slot = hot.next_slot;
-  const std::uint32_t played = lane.slot_card[slot];
-  const std::uint32_t taken = lane.slot_card[next_slot];
-  const std::uint64_t played_bit = (std::uint64_t{1} << slot) & play_mask;
-  const std::uint64_t taken_bit = (std::uint64_t{1} << next_slot) & ~play_mask;
+  // The choices below are masks, not branches, which a processor could not foretell.
+  const std::uint32_t takes = played_bit == 0;
+  const std::int32_t next_slot = hot.next_slot;
+  const std::uint32_t played = lane.cards[std::countr_zero(played_bit) + kSlots];
+  const std::uint32_t taken = card_at(lane, next_slot);
+  const std::uint64_t taken_bit = (std::uint64_t{1} << next_slot) & (0 - std::uint64_t{takes});
   add_to_match(lane, taken, taken_bit);
   lane.played[hot.played_count] = static_cast<Code>(played);
-  hot.next_slot = next_slot + (plays ^ 1);
-  hot.played_count += plays;
-  hot.top = top ^ ((top ^ played) & static_cast<std::uint32_t>(play_mask));
+  hot.next_slot = next_slot - static_cast<std::int32_t>(takes);
+  hot.played_count += takes ^ 1;
+  hot.top = takes ? top : played;
   const std::uint64_t moved = hand ^ (played_bit | taken_bit);
   hot.mover = hot.waiting;
   hot.waiting = moved;
-  return (moved == 0) | (hot.next_slot == lane.slot_end) |
-         (hot.next_slot + hot.played_count == lane.turn_end);
+  return (moved == 0) | (hot.next_slot == lane.slot_end);
 }
 
-// Gives each card of both hands a slot again, from 0 up, in the order of their slots, and
-// moves the stock down behind them.
+// Gives each card of both hands a slot again, from the top slot down, in the order of their
+// slots, and moves the stock down behind them.
 inline void renumber(Lane& lane) {
-  Code cards[2 * kSlots];
+  Code cards[3 * kSlots];
   std::uint64_t hands[2] = {0, 0};
   std::memset(lane.match, 0, sizeof lane.match);
-  std::uint32_t next = 0;
-  for (std::uint64_t held = lane.mover | lane.waiting; held != 0; held &= held - 1) {
-    const int slot = std::countr_zero(held);
+  std::int32_t next = kSlots - 1;
+  for (std::uint64_t held = lane.mover | lane.waiting; held != 0;) {
+    const int slot = 63 ^ std::countl_zero(held);
+    held ^= std::uint64_t{1} << slot;
     const std::uint64_t bit = std::uint64_t{1} << next;
     hands[(lane.waiting >> slot) & 1] |= bit;
-    cards[next] = lane.slot_card[slot];
-    add_to_match(lane, cards[next], bit);
-    ++next;
+    cards[next + kSlots] = card_at(lane, slot);
+    add_to_match(lane, cards[next + kSlots], bit);
+    --next;
   }
-  const std::uint32_t left = lane.stock_end - lane.next_slot;
-  std::memcpy(cards + next, lane.slot_card + lane.next_slot, left * sizeof(Code));
-  std::memcpy(lane.slot_card, cards, sizeof cards);
+  const std::int32_t left = lane.next_slot - lane.stock_end;
+  for (std::int32_t at = 0; at < left; ++at) {
+    cards[next - at + kSlots] = card_at(lane, lane.next_slot - at);
+  }
+  std::memcpy(lane.cards, cards, sizeof cards);
   lane.mover = hands[0];
   lane.waiting = hands[1];
   lane.next_slot = next;
-  lane.stock_end = next + left;
+  lane.stock_end = next - left;
 }
 
 // Shuffles the played cards under the top card into the empty stock, as pile_shuffle does a
@@ -279,43 +289,54 @@ void reshuffle(Lane& lane) {
   const std::uint32_t count = lane.played_count - 1;
   std::uint64_t live = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
   std::uint32_t state = lane.state;
-  Code* const stock = lane.slot_card + lane.next_slot;
   for (std::uint32_t out = 0; out < count; ++out) {
     const std::uint32_t position = remainder(static_cast<std::uint32_t>(random_step(state)),
                                              kDivisors[static_cast<std::size_t>(count - out)]);
-    stock[out] = lane.played[Bits::take(live, position)];
+    card_at(lane, lane.next_slot - static_cast<std::int32_t>(out)) =
+        lane.played[Bits::take(live, position)];
   }
   lane.state = state;
   lane.played[0] = lane.played[count];
   lane.played_count = 1;
-  lane.stock_end = lane.next_slot + count;
+  lane.stock_end = lane.next_slot - static_cast<std::int32_t>(count);
   ++lane.reshuffles;
 }
 
-// After a turn that `turn` flagged: ends the game, with its outcome written, or re-shuffles
-// and renumbers what needs it. True when the game is over.
-template <class Bits>
+// Turns that a game can play between two calls of settle: the slots' fall, at most kSlots,
+// and the played pile's growth, at most a deck.
+inline constexpr std::uint32_t kTurnsBetweenSettles = kSlots + kDeckCards;
+
+// After a turn that `turn` flagged, or any turn: ends the game, with its outcome written, or
+// re-shuffles and renumbers what needs it. Within kTurnsBetweenSettles of the turn limit it
+// plays the game on to its end itself, a turn at a time with every check, so that `turn`
+// need not count. True when the game is over.
+template <class Bits, RulePick kPick1, RulePick kPick2>
 bool settle(Lane& lane, std::uint32_t turn_limit) {
-  const std::uint32_t turns = turns_of(lane);
-  int winner = -1;
-  if (lane.waiting == 0) {
-    winner = (turns & 1) ? 1 : 2;  // the player who has just moved
-  } else if (turns >= turn_limit) {
-    winner = 0;
-  } else if (lane.next_slot == lane.stock_end) {
-    if (lane.played_count == 1) {
+  for (;;) {
+    const std::uint32_t turns = turns_of(lane.turn_base, lane.next_slot, lane.played_count);
+    int winner = -1;
+    if (lane.waiting == 0) {
+      winner = (turns & 1) ? 1 : 2;  // the player who has just moved
+    } else if (turns >= turn_limit) {
       winner = 0;
-    } else {
-      reshuffle<Bits>(lane);
+    } else if (lane.next_slot == lane.stock_end) {
+      if (lane.played_count == 1) {
+        winner = 0;
+      } else {
+        reshuffle<Bits>(lane);
+      }
     }
+    if (winner >= 0) {
+      *lane.outcome = GameOutcome{winner, turns, lane.reshuffles};
+      return true;
+    }
+    if (lane.next_slot < 0) renumber(lane);
+    set_ends(lane, turns);
+    if (turn_limit - turns > kTurnsBetweenSettles) return false;
+    Hot hot = hot_of(lane);
+    turn<kPick1, kPick2>(hot, lane);
+    save_hot(hot, lane);
   }
-  if (winner >= 0) {
-    *lane.outcome = GameOutcome{winner, turns, lane.reshuffles};
-    return true;
-  }
-  if (lane.next_slot == kSlots) renumber(lane);
-  set_ends(lane, turns, turn_limit);
-  return false;
 }
 
 // Makes the deals of seeds first to first + kBatch - 1, four at a time, so that the chains
@@ -348,8 +369,8 @@ void make_deals(std::uint32_t first, Deal (&deals)[kBatch]) {
 template <class Bits>
 class Dealer {
  public:
-  Dealer(std::uint32_t first, std::size_t count, std::uint32_t turn_limit, GameOutcome* outcomes)
-      : first_(first), count_(count), turn_limit_(turn_limit), outcomes_(outcomes) {}
+  Dealer(std::uint32_t first, std::size_t count, GameOutcome* outcomes)
+      : first_(first), count_(count), outcomes_(outcomes) {}
 
   // Starts the lane on the next game; false, with the lane on a game of no account, when
   // there is none.
@@ -359,7 +380,7 @@ class Dealer {
       next_deal_ = 0;
     }
     const bool real = started_ < count_;
-    start(lane, deals_[next_deal_], real ? &outcomes_[started_] : &discarded_, turn_limit_);
+    start(lane, deals_[next_deal_], real ? &outcomes_[started_] : &discarded_);
     if (real) {
       ++next_deal_;
       ++started_;
@@ -373,7 +394,6 @@ class Dealer {
  private:
   std::uint32_t first_;
   std::size_t count_;
-  std::uint32_t turn_limit_;
   GameOutcome* outcomes_;
   std::size_t started_ = 0;
   Deal deals_[kBatch];
@@ -381,16 +401,28 @@ class Dealer {
   GameOutcome discarded_{};
 };
 
+// Starts the lane on the next game, as the dealer does; a game that starts within
+// kTurnsBetweenSettles of the turn limit is played to its end at once, by settle, and the
+// next one started. Returns whether the lane plays a game whose outcome counts.
+template <class Bits, RulePick kPick1, RulePick kPick2>
+bool begin(Lane& lane, Dealer<Bits>& dealer, std::uint32_t turn_limit) {
+  for (;;) {
+    const bool real = dealer.start_next(lane);
+    if (!real || turn_limit > kTurnsBetweenSettles) return real;
+    settle<Bits, kPick1, kPick2>(lane, turn_limit);
+  }
+}
+
 // After a turn of the lane's game that `turn` flagged: settles the game, and when it is over
-// starts the next one, taking one from `real` when there is none. Returns the game's Hot
+// begins the next one, taking one from `real` when there is none. Returns the game's Hot
 // part afresh; the game's own is given by value, so that it stays in registers between.
-template <class Bits>
+template <class Bits, RulePick kPick1, RulePick kPick2>
 Hot settled(Hot hot, Lane& lane, Dealer<Bits>& dealer, std::size_t& real,
             std::uint32_t turn_limit) {
   save_hot(hot, lane);
-  if (settle<Bits>(lane, turn_limit)) {
+  if (settle<Bits, kPick1, kPick2>(lane, turn_limit)) {
     const bool counted = dealer.counts(lane);
-    real = real - counted + dealer.start_next(lane);
+    real = real - counted + begin<Bits, kPick1, kPick2>(lane, dealer, turn_limit);
   }
   return hot_of(lane);
 }
@@ -401,26 +433,26 @@ template <class Bits, RulePick kPick1, RulePick kPick2>
 void play_games(std::uint32_t first, std::size_t count, std::uint32_t turn_limit,
                 GameOutcome* outcomes) {
   static_assert(kLanes == 4, "a round's turns are written out");
-  Dealer<Bits> dealer(first, count, turn_limit, outcomes);
+  Dealer<Bits> dealer(first, count, outcomes);
   Lane lanes[kLanes];
   std::size_t real = 0;  // lanes on a game whose outcome counts
-  for (Lane& lane : lanes) real += dealer.start_next(lane);
+  for (Lane& lane : lanes) real += begin<Bits, kPick1, kPick2>(lane, dealer, turn_limit);
   Hot hot0 = hot_of(lanes[0]);
   Hot hot1 = hot_of(lanes[1]);
   Hot hot2 = hot_of(lanes[2]);
   Hot hot3 = hot_of(lanes[3]);
   while (real > 0) {
     if (turn<kPick1, kPick2>(hot0, lanes[0])) [[unlikely]] {
-      hot0 = settled(hot0, lanes[0], dealer, real, turn_limit);
+      hot0 = settled<Bits, kPick1, kPick2>(hot0, lanes[0], dealer, real, turn_limit);
     }
     if (turn<kPick1, kPick2>(hot1, lanes[1])) [[unlikely]] {
-      hot1 = settled(hot1, lanes[1], dealer, real, turn_limit);
+      hot1 = settled<Bits, kPick1, kPick2>(hot1, lanes[1], dealer, real, turn_limit);
     }
     if (turn<kPick1, kPick2>(hot2, lanes[2])) [[unlikely]] {
-      hot2 = settled(hot2, lanes[2], dealer, real, turn_limit);
+      hot2 = settled<Bits, kPick1, kPick2>(hot2, lanes[2], dealer, real, turn_limit);
     }
     if (turn<kPick1, kPick2>(hot3, lanes[3])) [[unlikely]] {
-      hot3 = settled(hot3, lanes[3], dealer, real, turn_limit);
+      hot3 = settled<Bits, kPick1, kPick2>(hot3, lanes[3], dealer, real, turn_limit);
     }
   }
 }

@@ -101,24 +101,26 @@ TEST(RuleGames, DrawsWhenTheStockEmptiesWithNothingToShuffleBack) {
     return rule_games_engine::code_of(card_named(suit_rank));
   };
   Lane lane{};
-  lane.slot_card[0] = code("Club-Two");
-  lane.slot_card[1] = code("Spade-Four");
-  lane.slot_card[2] = code("Diamond-Ace");  // the stock
-  rule_games_engine::add_to_match(lane, lane.slot_card[0], 1);
-  rule_games_engine::add_to_match(lane, lane.slot_card[1], 2);
-  lane.mover = 1;
-  lane.waiting = 2;
-  lane.next_slot = 2;
-  lane.stock_end = 3;
+  rule_games_engine::card_at(lane, 63) = code("Club-Two");
+  rule_games_engine::card_at(lane, 62) = code("Spade-Four");
+  rule_games_engine::card_at(lane, 61) = code("Diamond-Ace");  // the stock
+  rule_games_engine::add_to_match(lane, code("Club-Two"), std::uint64_t{1} << 63);
+  rule_games_engine::add_to_match(lane, code("Spade-Four"), std::uint64_t{1} << 62);
+  lane.mover = std::uint64_t{1} << 63;
+  lane.waiting = std::uint64_t{1} << 62;
+  lane.next_slot = 61;
+  lane.stock_end = 60;
   lane.top = lane.played[0] = code("Heart-Nine");
   lane.played_count = 1;
-  rule_games_engine::set_ends(lane, 0, 100);
+  rule_games_engine::set_ends(lane, 0);
   GameOutcome outcome{-1, -1, -1};
   lane.outcome = &outcome;
   rule_games_engine::Hot hot = rule_games_engine::hot_of(lane);
   ASSERT_TRUE((rule_games_engine::turn<RulePick::first, RulePick::first>(hot, lane)));
   rule_games_engine::save_hot(hot, lane);
-  EXPECT_TRUE(rule_games_engine::settle<rule_games_engine::PortableSteps>(lane, 100));
+  EXPECT_TRUE((
+      rule_games_engine::settle<rule_games_engine::PortableSteps, RulePick::first, RulePick::first>(
+          lane, 1000)));
   EXPECT_EQ(outcome, (GameOutcome{0, 1, 0}));
 }
 
