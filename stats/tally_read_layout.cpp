@@ -404,23 +404,8 @@ Expected<Tournament> SummaryLayout::take_tournament() {
     return refuse("has decks, seeds or deals other than its cells'");
   }
   if (top_.table != first_cell.table) return refuse("has a \"table\" other than its cells'");
-  Tournament tournament = tournament_of(strategies_, first_cell.decks, first_cell.table);
-  if (deal_wins_.size() != tournament.deal_wins.size() ||
-      std::any_of(deal_wins_.begin(), deal_wins_.end(),
-                  [n](const auto& row) { return row.size() != n + 1; })) {
-    return refuse("has \"deal_wins\" that are not counts from 0 to each opponent");
-  }
-  if (comparisons_.size() != tournament.comparisons.size()) {
-    return refuse("has \"comparisons\" that are not of every pair in order");
-  }
-  for (std::size_t at = 0; at < comparisons_.size(); ++at) {
-    const SeatComparison& read = comparisons_[at];
-    const SeatComparison& due = tournament.comparisons[at];
-    if (read.opponent != due.opponent || read.pairs.a != due.pairs.a ||
-        read.pairs.b != due.pairs.b || read.pairs.seat != due.pairs.seat) {
-      return refuse("has \"comparisons\" that are not of every pair in order");
-    }
-  }
+  Tournament tournament;
+  tournament.strategies = std::move(strategies_);
   tournament.cells = std::move(cells_);
   tournament.deal_wins = std::move(deal_wins_);
   tournament.comparisons = std::move(comparisons_);

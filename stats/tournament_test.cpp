@@ -134,7 +134,7 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
            [](nlohmann::json& j) { j["deal_wins"][0][0] = j["deal_wins"][0][0].get<int>() + 1; }),
        "its deals' wins of first are not those of its cells"},
       {changed([](nlohmann::json& j) { j["deal_wins"][0].erase(0); }),
-       "\"deal_wins\" that are not"},
+       "the tournament does not add up: its deals' wins are not from 0 to each opponent"},
       {changed([](nlohmann::json& j) { j["deal_wins"][1][0] = "1"; }),
        "\"deal_wins\" that are not"},
       {changed([](nlohmann::json& j) { j["decks"] = 3; }),
@@ -144,20 +144,21 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
        }),
        "decks, seeds or deals other than its cells'"},
       {changed([](nlohmann::json& j) { j["comparisons"].erase(17); }),
-       "has \"comparisons\" that are not of every pair in order"},
+       "the tournament does not add up: its comparisons are not of every pair in each seat"},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("opponent"); }),
        "not a summary: the tournament's comparisons lacks \"opponent\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("seat"); }),
        "not a summary: the tournament's comparisons lacks \"seat\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][0]["opponent"] = "random"; }),
-       "has \"comparisons\" that are not of every pair in order"},
+       "the tournament does not add up: its comparisons are not of every pair in order"},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("a"); }),
        "not a summary: the tournament's comparisons lacks \"a\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("both"); }),
        "not a summary: the tournament's comparisons lacks \"both\" at line 1, column "},
       {changed([](nlohmann::json& j) { j["comparisons"][2].erase("a_only"); }),
        "not a summary: the tournament's comparisons lacks \"a_only\" at line 1, column "},
-      {changed([](nlohmann::json& j) { j["deal_wins"].erase(0); }), "\"deal_wins\" that are not"},
+      {changed([](nlohmann::json& j) { j["deal_wins"].erase(0); }),
+       "the tournament does not add up: its deals' wins are not two for each strategy"},
       {changed([](nlohmann::json& j) {
          j["comparisons"][3]["both"] = j["comparisons"][3]["both"].get<int>() + 1;
        }),
@@ -463,13 +464,16 @@ TEST(Tournament, AMeanShareCountsTheDealsAtTheirWorth) {
 
 TEST(Tournament, RefusesMergesWhoseSumsPassTheLargestNumberAndTooFewStrategies) {
   EXPECT_EQ(said(strategies_inconsistency({Strategy::first})), "it has fewer than two strategies");
-  for (const bool in_comparisons : {false, true}) {
-    SCOPED_TRACE(in_comparisons ? "comparisons" : "deals' wins");
+  for (const char* where : {"deals' wins", "comparisons", "a cell"}) {
+    SCOPED_TRACE(where);
     Tournament full = tournament_of(kThree, 2);
     Tournament one = full;
-    if (in_comparisons) {
+    if (where[0] == 'c') {
       full.comparisons[5].pairs.neither = UINT64_MAX;
       one.comparisons[5].pairs.neither = 1;
+    } else if (where[0] == 'a') {
+      full.cells[7].turn_sum = UINT64_MAX;
+      one.cells[7].turn_sum = 1;
     } else {
       full.deal_wins[4][2] = UINT64_MAX;
       one.deal_wins[4][2] = 1;

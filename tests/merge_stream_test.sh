@@ -105,5 +105,9 @@ done
 [ "$(cat "$tmp/file.err")" != "" ] || fail "the last summary, of the corpus, was taken"
 "$stats" --merge "$tmp/decks-first.json" --json - | cmp -s - "$tmp/t-merged.json" ||
   fail "the tournament with its decks first is not the tournament"
+# Its first 100 bytes, then after a pause the rest: the pause falls between two reads.
+{ head -c 100 "$tmp/decks-first.json"; sleep .3; tail -c +101 "$tmp/decks-first.json"; } |
+  "$stats" --merge - --json - | cmp -s - "$tmp/t-merged.json" ||
+  fail "the tournament with its decks first, paused after 100 bytes, is not the tournament"
 
 finish "every summary is read as a stream, the same a byte at a time ($checked summaries)"
