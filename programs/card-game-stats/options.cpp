@@ -182,51 +182,56 @@ StatsOption row(const char* name, const char* needs, ReadOption read, const char
   return {{name, needs, false, 0, value, std::move(help), forms, 0, joins}, read};
 }
 
-// The options, in the order getopt_long is given them and --help lists them.
-const StatsOption kOptions[] = {
-    row("decks", "a number", read_decks, "N",
-        "play with N decks, from 1 to " + std::to_string(kMaxDecks) + " (default 1)", kRuns),
-    row("seeds", "a range", read_seeds, "FIRST-LAST",
-        "play the seeds from FIRST to LAST, from 0 to " + most_seed() + "\n(default 1-100000)",
-        kRuns),
-    row("games", "a number", read_games, "N", "play the seeds from 1 to N", kRuns,
-        Joins::or_before),
-    row("jobs", "a number", read_jobs, "N", "play on N threads (default: one for each processor)",
-        kRuns),
-    row("csv", "a file", read_csv, "FILE",
-        "write a row for each game to FILE, in seed order:\n"
-        "seed,winner,turns,reshuffles (winner 0 for a draw)",
-        kRuns),
-    {{"json", "a file", false, 0, "FILE", "write the summary as JSON to FILE", kRuns | kMerge},
-     read_json,
-     false},
-    row("player1", "a strategy", read_player<0>, "S",
-        "how Player 1 chooses among matching cards (default first)", kRun),
-    row("player2", "a strategy", read_player<1>, "S", "how Player 2 chooses (default first)", kRun),
-    row("compare", "two strategies", read_compare, "A,B",
-        "play each deal with Player 1 on A and again on B, and\ncompare Player 1's wins", kRun),
-    row("seat", "a seat", read_seat, "N", "compare the strategies of Player N, 1 or 2 (default 1)",
-        kRun, Joins::within_before),
-    {{"tournament", "strategies", false, 0, "S1,S2,...",
-      "play each deal once for every pairing of the strategies,\n"
-      "each in each seat, and compare them in each seat",
-      0, kTournament},
-     read_tournament},
-    {{"format", "a format", false, 0, "F",
-      "the summary on standard output as text or tsv, tab-separated\nvalues (default text)",
-      kRuns | kMerge},
-     read_format,
-     false},
-    row("table", "open or closed", read_table_option, "T", table_help(), kRuns),
-    row("effort", "a number", read_effort_option, "N", effort_help(), kRuns),
-    row("search-budget", "a number", read_budget_option, "N", search_budget_help(), kRuns),
-    {{"merge", nullptr, false, 0, "FILE...", "add up the JSON summaries of disjoint seed ranges", 0,
-      kMerge},
-     read_merge,
-     false},
-    {{"help", nullptr, true, 'h', nullptr, "print this help and exit"}, read_help},
-    {{"version", nullptr, true, 0, nullptr, "print the version and exit"}, read_version},
-};
+// The options, in the order getopt_long is given them and --help lists them: made on the
+// first call, after the program has checked that it has room to, as their text takes memory.
+const auto& options_table() {
+  static const StatsOption table[] = {
+      row("decks", "a number", read_decks, "N",
+          "play with N decks, from 1 to " + std::to_string(kMaxDecks) + " (default 1)", kRuns),
+      row("seeds", "a range", read_seeds, "FIRST-LAST",
+          "play the seeds from FIRST to LAST, from 0 to " + most_seed() + "\n(default 1-100000)",
+          kRuns),
+      row("games", "a number", read_games, "N", "play the seeds from 1 to N", kRuns,
+          Joins::or_before),
+      row("jobs", "a number", read_jobs, "N", "play on N threads (default: one for each processor)",
+          kRuns),
+      row("csv", "a file", read_csv, "FILE",
+          "write a row for each game to FILE, in seed order:\n"
+          "seed,winner,turns,reshuffles (winner 0 for a draw)",
+          kRuns),
+      {{"json", "a file", false, 0, "FILE", "write the summary as JSON to FILE", kRuns | kMerge},
+       read_json,
+       false},
+      row("player1", "a strategy", read_player<0>, "S",
+          "how Player 1 chooses among matching cards (default first)", kRun),
+      row("player2", "a strategy", read_player<1>, "S", "how Player 2 chooses (default first)",
+          kRun),
+      row("compare", "two strategies", read_compare, "A,B",
+          "play each deal with Player 1 on A and again on B, and\ncompare Player 1's wins", kRun),
+      row("seat", "a seat", read_seat, "N",
+          "compare the strategies of Player N, 1 or 2 (default 1)", kRun, Joins::within_before),
+      {{"tournament", "strategies", false, 0, "S1,S2,...",
+        "play each deal once for every pairing of the strategies,\n"
+        "each in each seat, and compare them in each seat",
+        0, kTournament},
+       read_tournament},
+      {{"format", "a format", false, 0, "F",
+        "the summary on standard output as text or tsv, tab-separated\nvalues (default text)",
+        kRuns | kMerge},
+       read_format,
+       false},
+      row("table", "open or closed", read_table_option, "T", table_help(), kRuns),
+      row("effort", "a number", read_effort_option, "N", effort_help(), kRuns),
+      row("search-budget", "a number", read_budget_option, "N", search_budget_help(), kRuns),
+      {{"merge", nullptr, false, 0, "FILE...", "add up the JSON summaries of disjoint seed ranges",
+        0, kMerge},
+       read_merge,
+       false},
+      {{"help", nullptr, true, 'h', nullptr, "print this help and exit"}, read_help},
+      {{"version", nullptr, true, 0, nullptr, "print the version and exit"}, read_version},
+  };
+  return table;
+}
 
 // What is wrong with the options read together, or a success.
 Error check(Reading& reading) {
@@ -266,14 +271,14 @@ Error check(Reading& reading) {
 StatsCommand parse_stats_command(int argc, const char* const* argv) {
   Reading reading;
   const auto on_option = [&reading](std::size_t option, std::string_view value) {
-    reading.run_options = reading.run_options || kOptions[option].runs;
-    return kOptions[option].read(value, reading);
+    reading.run_options = reading.run_options || options_table()[option].runs;
+    return options_table()[option].read(value, reading);
   };
   const auto on_operand = [&reading](std::string_view operand) {
     reading.operands.emplace_back(operand);
     return Error::success();
   };
-  Error error = read_options(argc, argv, long_options(kOptions), on_option, on_operand);
+  Error error = read_options(argc, argv, long_options(options_table()), on_option, on_operand);
   const StatsCommand::Action action = reading.command.action;
   if (!error && action != StatsCommand::Action::help && action != StatsCommand::Action::version) {
     error = check(reading);
@@ -286,7 +291,7 @@ StatsCommand parse_stats_command(int argc, const char* const* argv) {
 }
 
 std::string stats_usage() {
-  const std::vector<LongOption> options = long_options(kOptions);
+  const std::vector<LongOption> options = long_options(options_table());
   return usage_lines(kProgram, options, kRun | kTournament | kMerge) +
          "Plays the card game of every seed in a range, without printing the games, and\n"
          "prints what they came to: wins, draws, game length and re-shuffles.\n"

@@ -182,26 +182,30 @@ struct GameOption {
   ReadOption read;
 };
 
-// The options, in the order getopt_long is given them and --help lists them.
-const GameOption kOptions[] = {
-    {{"seed", "a number", false, 0, "N",
-      "shuffle from seed N, from 0 to " + std::to_string(kMostSeed) + ", instead of " +
-          std::to_string(kSeed)},
-     read_seed},
-    {{"player1", "a strategy", false, 0, "S",
-      "how Player 1 chooses among matching cards (default first)"},
-     read_player<0>},
-    {{"player2", "a strategy", false, 0, "S", "how Player 2 chooses (default first)"},
-     read_player<1>},
-    {{"table", "open or closed", false, 0, "T", table_help()}, read_table_option},
-    {{"effort", "a number", false, 0, "N", effort_help()}, read_effort_option},
-    {{"search-budget", "a number", false, 0, "N", search_budget_help()}, read_budget_option},
-    {{"help", nullptr, true, 'h', nullptr, "print this help and exit"}, read_help},
-    {{"version", nullptr, true, 0, nullptr, "print the version and exit"}, read_version},
-};
+// The options, in the order getopt_long is given them and --help lists them: made on the
+// first call, after the program has checked that it has room to, as their text takes memory.
+const auto& options_table() {
+  static const GameOption table[] = {
+      {{"seed", "a number", false, 0, "N",
+        "shuffle from seed N, from 0 to " + std::to_string(kMostSeed) + ", instead of " +
+            std::to_string(kSeed)},
+       read_seed},
+      {{"player1", "a strategy", false, 0, "S",
+        "how Player 1 chooses among matching cards (default first)"},
+       read_player<0>},
+      {{"player2", "a strategy", false, 0, "S", "how Player 2 chooses (default first)"},
+       read_player<1>},
+      {{"table", "open or closed", false, 0, "T", table_help()}, read_table_option},
+      {{"effort", "a number", false, 0, "N", effort_help()}, read_effort_option},
+      {{"search-budget", "a number", false, 0, "N", search_budget_help()}, read_budget_option},
+      {{"help", nullptr, true, 'h', nullptr, "print this help and exit"}, read_help},
+      {{"version", nullptr, true, 0, nullptr, "print the version and exit"}, read_version},
+  };
+  return table;
+}
 
 std::string usage() {
-  const std::vector<LongOption> options = long_options(kOptions);
+  const std::vector<LongOption> options = long_options(options_table());
   return usage_lines(kProgram, options, 1) +
          "Plays a card-matching game between Player 1 and Player 2, both played by the\n"
          "computer unless a person takes a seat, and prints the whole game. The number of\n"
@@ -215,9 +219,9 @@ std::string usage() {
 GameCommand parse_game_command(int argc, const char* const* argv) {
   GameCommand command;
   const Error error = read_options(
-      argc, argv, long_options(kOptions),
+      argc, argv, long_options(options_table()),
       [&command](std::size_t option, std::string_view value) {
-        return kOptions[option].read(value, command);
+        return options_table()[option].read(value, command);
       },
       [](std::string_view operand) { return Error("unrecognised argument " + quote(operand)); });
   if (error) {
