@@ -31,7 +31,7 @@ ssize_t scripted_fill(void* buffer, std::size_t size, unsigned) {
     return -1;
   }
   const std::size_t given = std::min(size, step.bytes.size());
-  std::memcpy(buffer, step.bytes.data(), given);
+  if (given != 0) std::memcpy(buffer, step.bytes.data(), given);
   return static_cast<ssize_t>(given);
 }
 
