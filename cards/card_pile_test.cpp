@@ -99,6 +99,21 @@ TEST(CardPile, PeekLeavesThePileAsItWas) {
   EXPECT_EQ(pile_count(pile.get()), 3);
 }
 
+// A bounded count walks no further than one card past its bound.
+TEST(CardPile, CountsToABound) {
+  const Pile pile = pile_of({"Club-Two", "Heart-Ace", "Spade-Nine"});
+  struct Case {
+    std::int32_t most;
+    std::int32_t counted;
+  } cases[] = {{-1, 0}, {0, 1}, {1, 2}, {2, 3}, {3, 3}, {100, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.most);
+    EXPECT_EQ(pile_count_to(pile.get(), c.most), c.counted);
+  }
+  const Pile empty(pile_create());
+  EXPECT_EQ(pile_count_to(empty.get(), 5), 0);
+}
+
 TEST(CardPile, PushAndPopWorkAtTheFront) {
   const Pile pile(pile_create());
   ASSERT_EQ(pile_push(1, 2, pile.get()), 0);
