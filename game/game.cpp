@@ -256,6 +256,8 @@ void game_clear(Game& game) {
   game.top = Card{};
   game.turns = game.reshuffles = 0;
   game.turn_limit = std::numeric_limits<std::int64_t>::max();
+  game.listed[0] = game.listed[1] = false;
+  game.played_kinds.fill(0);
 }
 
 void game_release(Game& game) {

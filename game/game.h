@@ -77,8 +77,8 @@ inline constexpr std::int64_t game_turn_bound(std::int32_t decks) {
 // 0, or 1 with every pile released when memory runs out.
 [[nodiscard]] int game_create(Game& game);
 
-// Empties the piles, releasing every card, sets the counts back to 0 and lifts the turn
-// limit: the game is as game_create left it.
+// Empties the piles, releasing every card, sets the counts and what the table has shown
+// back to 0 and lifts the turn limit: the game is as game_create left it, its seats kept.
 void game_clear(Game& game);
 
 // Releases the piles and every card in them; the game is left with null piles.
