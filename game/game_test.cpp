@@ -259,6 +259,11 @@ TEST(SeatView, ShowsWhatTheSeatMaySee) {
     EXPECT_EQ(two.draw(), seat2.next());
     EXPECT_NE(first_draw, SeatRandom(7, 2).next()) << "each seat has a stream of its own";
     EXPECT_NE(first_draw, SeatRandom(8, 1).next());
+
+    game_clear(game);  // forgets what the table showed
+    EXPECT_EQ(one.seen_played(), (std::array<std::int64_t, kCardsPerDeck>{}));
+    EXPECT_EQ(game.listed[1], false);
+    EXPECT_EQ(game.seats[0].table, table) << "the seats stay";
   }
 }
 
