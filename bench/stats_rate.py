@@ -4,7 +4,7 @@ played on plain arrays: on one job against one array-engine, alternating; on all
 against as many array-engine processes that share the range between them, started at
 once; over a slice of 2^26 seeds, from which it works out the time for the 2^31 distinct
 deals; and a few large games, 64 of 20,000 decks, on 4 jobs against 1. It first checks that
-both played the same games.
+both played the same games, as the test of array-engine does.
 
 With --baseline DIR, it times the card-game-stats of another build, such as an earlier
 commit's, in the same alternations, and gives this build's time as a share of its time.

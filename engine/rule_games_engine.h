@@ -243,7 +243,7 @@ template <RulePick kPick1, RulePick kPick2>
   const std::int32_t next_slot = hot.next_slot;
   const std::uint32_t played = lane.cards[std::countr_zero(played_bit) + kSlots];
   const std::uint32_t taken = card_at(lane, next_slot);
-  const std::uint64_t taken_bit = (std::uint64_t{1} << next_slot) & (0 - std::uint64_t{takes});
+  const std::uint64_t taken_bit = std::uint64_t{takes} << next_slot;
   add_to_match(lane, taken, taken_bit);
   lane.played[hot.played_count] = static_cast<Code>(played);
   hot.next_slot = next_slot - static_cast<std::int32_t>(takes);
