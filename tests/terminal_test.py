@@ -2,9 +2,11 @@
 """card-game-stats' progress line on a terminal of 40 columns, as a person meets it in a shell
 with job control: one line that never wraps, cut anew when the terminal is resized; cleared
 before Ctrl-Z stops the program and redrawn after `fg`, the time stopped left out of the
-rate; cleared by Ctrl-C; and never glued to the rows of `--csv -` on the same terminal.
+rate; cleared by Ctrl-C; and never glued to the rows of `--csv -` on the same terminal. And
+card-game with a person at the terminal: each answer ends its line once, and the computer
+player answers at a pace a person can follow.
 
-Usage: terminal_test.py CARD_GAME_STATS
+Usage: terminal_test.py CARD_GAME_STATS CARD_GAME
 """
 import fcntl
 import os
@@ -36,6 +38,7 @@ class Terminal:
             os.environ.update(PS1="ready> ", TERM="dumb", INPUTRC="/dev/null")
             os.execvp("bash", ["bash", "--norc", "--noprofile", "-i"])
         self.shown = ""
+        self.arrived = []  # (when, where in `shown`) for each piece read
         self.wait_for("ready> ")
 
     def read(self, seconds):
@@ -43,9 +46,20 @@ class Terminal:
         while (left := end - time.monotonic()) > 0:
             if select.select([self.master], [], [], left)[0]:
                 try:
-                    self.shown += os.read(self.master, 65536).decode(errors="replace")
+                    piece = os.read(self.master, 65536).decode(errors="replace")
                 except OSError:
                     return
+                self.arrived.append((time.monotonic(), len(self.shown)))
+                self.shown += piece
+
+    def arrival(self, where):
+        """When the character at `where` in `shown` was read."""
+        when = None
+        for at, start in self.arrived:
+            if start > where:
+                break
+            when = at
+        return when
 
     def wait_for(self, text, seconds=60):
         start = len(self.shown)
@@ -159,16 +173,55 @@ def rows_on_the_same_terminal(stats):
         fail(f"{len(lines)} lines on the screen, {len(bad)} not rows, such as {bad[:3]!r}")
 
 
+def person_at_the_table(game):
+    terminal = Terminal(80)
+    start = len(terminal.shown)
+    terminal.type(shlex.quote(game) + " --player1 human --seed 11\n")
+    terminal.wait_for("play with? ")
+    terminal.type("1\n")
+    questions = 0
+    while "plays it again" not in terminal.shown[start:]:
+        before = len(terminal.shown)
+        terminal.read(0.2)
+        if terminal.shown.endswith("Enter for 1] "):
+            terminal.type("\n")
+            questions += 1
+        elif len(terminal.shown) == before and "ready> " in terminal.shown[start + 10:]:
+            break
+    while not terminal.shown.endswith("ready> "):
+        terminal.wait_for("ready> ")
+    shown = terminal.shown[start:]
+    if questions < 3:
+        fail(f"{questions} questions in the game of seed 11: {shown[-300:]!r}")
+    if "Enter for 1] \r\n\r\n" in shown:
+        fail("an answer typed on the terminal ends its line twice")
+    if not shown.rstrip("ready> \r\n").endswith("This deal is seed 11: --seed 11 plays it again"):
+        fail(f"the game does not end with its seed: {shown[-200:]!r}")
+    lines = [m.start() + start for m in re.finditer(r"\r\n", shown)]
+    gaps = []
+    for m in re.finditer(r"\r\nPlayer 2 (plays|takes)", shown):
+        at = m.start() + start + 2
+        previous = max(end for end in lines if end < at - 2)
+        gaps.append(terminal.arrival(at) - terminal.arrival(previous))
+    terminal.close()
+    if len(gaps) < 20 or min(gaps) < 0.2:
+        fail(f"Player 2 answers sooner than a person can follow: {len(gaps)} turns, "
+             f"the quickest in {min(gaps, default=0):.3f} s")
+
+
 def main():
     stats = os.path.abspath(sys.argv[1])
+    game = os.path.abspath(sys.argv[2])
     try:
         stop_and_continue(stats)
         rows_on_the_same_terminal(stats)
+        person_at_the_table(game)
     except OSError as error:
         print(f"SKIP: no pseudo-terminal here: {error}")
         sys.exit(77)
     if not failures:
-        print("the progress line stays one line, and leaves the screen clean")
+        print("the progress line stays one line, and leaves the screen clean; a person's game "
+              "reads right and is paced")
     sys.exit(1 if failures else 0)
 
 
