@@ -6,6 +6,10 @@
 #include <unistd.h>
 #include <cerrno>
 
+namespace {
+bool filled[3] = {false, false, false};
+}  // namespace
+
 void open_standard_descriptors() {
   for (int descriptor = 0; descriptor <= 2; ++descriptor) {
     if (fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF) continue;
@@ -15,5 +19,10 @@ void open_standard_descriptors() {
       dup2(opened, descriptor);
       close(opened);
     }
+    filled[descriptor] = opened >= 0;
   }
+}
+
+bool filled_standard_descriptor(int descriptor) {
+  return descriptor >= 0 && descriptor <= 2 && filled[descriptor];
 }

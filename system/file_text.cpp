@@ -7,33 +7,35 @@
 #include <cerrno>
 #include <new>
 
-FileText read_file_text(const std::string& path) {
+Expected<std::string> read_file_text(const std::string& path) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return {std::nullopt, errno};
-  FileText read;
+  if (descriptor < 0) return Error("", errno);
+  int error = 0;
+  std::string text;
   try {
-    std::string text;
     char buffer[65536];
     for (;;) {
       const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
       if (got == 0) break;
       if (got < 0) {
         if (errno == EINTR) continue;
-        read.error = errno;
+        error = errno;
         break;
       }
       text.append(buffer, static_cast<std::size_t>(got));
     }
-    if (read.error == 0) read.text = std::move(text);
   } catch (const std::bad_alloc&) {
-    read.error = ENOMEM;
+    error = ENOMEM;
   }
   ::close(descriptor);
-  return read;
+  if (error != 0) return Error("", error);
+  return text;
 }
 
 std::optional<std::string> read_whole_file(const std::string& path) {
-  return read_file_text(path).text;
+  Expected<std::string> read = read_file_text(path);
+  if (!read) return std::nullopt;
+  return std::move(*read);
 }
 
 InputStream::InputStream(const std::string& path)

@@ -6,15 +6,11 @@
 #include <string>
 #include <string_view>
 
-// A whole file's text, or the system's reason (errno) why it could not be read.
-struct FileText {
-  std::optional<std::string> text;
-  int error = 0;
-};
+#include "base/error.h"
 
-// Reads the whole file, reporting a read that fails part way, memory that runs out
-// included, as a failure with its reason.
-FileText read_file_text(const std::string& path);
+// Reads the whole file. Fails with the system's reason (the Error's errno) when it cannot
+// be opened or read, a read that fails part way and memory that runs out included.
+Expected<std::string> read_file_text(const std::string& path);
 
 // A file read a piece at a time, "-" being standard input, which it leaves open.
 class InputStream {

@@ -54,9 +54,9 @@ TEST(FileText, ReadsAWholeFileLongerThanOneReadAndClosesIt) {
   for (int line = 0; line < 20000; ++line) text += std::to_string(line) + "\n";
   const TextFile file(text);
   const std::size_t before = descriptors_open();
-  const FileText read = read_file_text(file.path());
-  EXPECT_EQ(read.error, 0);
-  EXPECT_EQ(read.text, text);
+  const Expected<std::string> read = read_file_text(file.path());
+  ASSERT_TRUE(read) << read.error().errno_value();
+  EXPECT_EQ(*read, text);
   {
     InputStream stream(file.path());
     EXPECT_EQ(all_of(stream), text);
@@ -65,12 +65,12 @@ TEST(FileText, ReadsAWholeFileLongerThanOneReadAndClosesIt) {
 }
 
 TEST(FileText, SaysWhyAFileCannotBeRead) {
-  const FileText missing = read_file_text("/proc/self/no-such-file");
-  EXPECT_EQ(missing.text, std::nullopt);
-  EXPECT_EQ(missing.error, ENOENT);
-  const FileText folder = read_file_text("/proc/self");
-  EXPECT_EQ(folder.text, std::nullopt);
-  EXPECT_EQ(folder.error, EISDIR);
+  const Expected<std::string> missing = read_file_text("/proc/self/no-such-file");
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error().errno_value(), ENOENT);
+  const Expected<std::string> folder = read_file_text("/proc/self");
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(folder.error().errno_value(), EISDIR);
   InputStream stream("/proc/self/no-such-file");
   EXPECT_EQ(all_of(stream), "error " + std::to_string(ENOENT));
 }
@@ -95,7 +95,7 @@ TEST(FileText, ReadsStandardInputAndLeavesItOpen) {
   const TextFile file("on descriptor 0\n");
   EXPECT_EQ(exit_status_in_child([&file] {
               close(0);
-              return read_file_text(file.path()).text == "on descriptor 0\n" ? 0 : 1;
+              return read_whole_file(file.path()) == "on descriptor 0\n" ? 0 : 1;
             }),
             0);
 }

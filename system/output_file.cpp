@@ -2,7 +2,9 @@
 #include "system/output_file.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/quoted.h"
@@ -20,10 +23,12 @@
 namespace {
 
 // What a failed write says: the file, or standard output for "-", and the system's reason.
-std::string reason(const std::string& path, int error) {
-  return (path == "-" ? std::string("cannot write to standard output")
-                      : "cannot write " + quote(path)) +
-         ": " + std::strerror(error);
+Error reason(const std::string& path, int error) {
+  if (path == "-")
+    return Error::formatted_errno(error, "cannot write to standard output: %s",
+                                  std::strerror(error));
+  return Error::formatted_errno(error, "cannot write %s: %s", Quoted(path).c_str(),
+                                std::strerror(error));
 }
 
 // The descriptors that outputs opened here hold, which no name given may reach: they were
@@ -41,21 +46,28 @@ void release(int descriptor) {
   close(descriptor);
 }
 
-// The files that outputs made and have not yet put in place, for a signal handler to remove.
+// The files that outputs made and have not yet put in place, each a name in a folder, for a
+// signal handler to remove.
+struct Made {
+  std::atomic<int> folder{-1};
+  std::atomic<const char*> name{nullptr};
+};
 constexpr int kMostTemporaries = 8;
-std::atomic<const char*> temporaries[kMostTemporaries];
+Made temporaries[kMostTemporaries];
 
-void remember(const char* temporary) {
-  for (auto& slot : temporaries) {
+void remember(int folder, const char* name) {
+  for (Made& slot : temporaries) {
     const char* empty = nullptr;
-    if (slot.compare_exchange_strong(empty, temporary)) return;
+    if (slot.name.load() != nullptr) continue;
+    slot.folder.store(folder);
+    if (slot.name.compare_exchange_strong(empty, name)) return;
   }
 }
 
-void forget(const char* temporary) {
-  for (auto& slot : temporaries) {
-    const char* held = temporary;
-    if (slot.compare_exchange_strong(held, nullptr)) return;
+void forget(const char* name) {
+  for (Made& slot : temporaries) {
+    const char* held = name;
+    if (slot.name.compare_exchange_strong(held, nullptr)) return;
   }
 }
 
@@ -66,13 +78,13 @@ bool may_replace_in(const struct stat& folder, const struct stat& file) {
   return !(folder.st_mode & S_ISVTX) || user == 0 || user == file.st_uid || user == folder.st_uid;
 }
 
-// Whether `path` is where something is mounted, as a file bound onto another is; where the
-// system cannot say, whether it is on another device than its folder.
-bool is_mount_point(const std::string& path, const std::string& folder) {
+// Whether `name` in `folder` is where something is mounted, as a file bound onto another is;
+// where the system cannot say, whether it is on another device than its folder.
+bool is_mount_point(int folder, const std::string& name) {
   struct statx file {};
   struct statx above {};
-  if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, 0, &file) != 0 ||
-      statx(AT_FDCWD, folder.c_str(), 0, 0, &above) != 0) {
+  if (statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &file) != 0 ||
+      statx(folder, "", AT_EMPTY_PATH, 0, &above) != 0) {
     return false;
   }
   if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) {
@@ -81,12 +93,26 @@ bool is_mount_point(const std::string& path, const std::string& folder) {
   return file.stx_dev_major != above.stx_dev_major || file.stx_dev_minor != above.stx_dev_minor;
 }
 
-std::string folder_of(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
+// Whether `folder` is append-only, where a name may be made but none removed or renamed
+// over; false where it cannot be read to ask.
+bool is_append_only(int folder) {
+  const int readable = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (readable < 0) return false;
+  int flags = 0;
+  const bool append = ioctl(readable, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
+  close(readable);
+  return append;
 }
 
-// The signals blocked while a file is copied over, so that none leaves it half copied.
+// `object`, a descriptor of any kind, opened anew with `flags` as its name would be.
+int reopen(int object, int flags) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/proc/self/fd/%d", object);
+  return open(name, flags | O_CLOEXEC | O_NOCTTY);
+}
+
+// The signals blocked while a file is copied over, so that none leaves it half copied, and
+// while a file is made and remembered, so that none comes between the two.
 class SignalsHeld {
  public:
   SignalsHeld() {
@@ -106,64 +132,93 @@ class SignalsHeld {
 
 OutputFile::~OutputFile() {
   abandon();
+  release(folder_);
 }
 
-std::string OutputFile::open(const std::string& path, std::FILE* standard_output) {
+Error OutputFile::failure(int error) const {
+  return reason(path_, error);
+}
+
+Error OutputFile::write_through(int descriptor) {
+  if (keep(descriptor) < 0 || (file_ = fdopen(descriptor, "w")) == nullptr) {
+    const int error = errno;
+    release(descriptor);
+    return failure(error);
+  }
+  owned_ = true;
+  identify(descriptor);
+  return Error::success();
+}
+
+Error OutputFile::as_standard_output(std::FILE* standard_output) {
+  file_ = standard_output;
+  standard_output_ = true;
+  identify(fileno(standard_output));
+  return Error::success();
+}
+
+Error OutputFile::open(const std::string& path, std::FILE* standard_output) {
   abandon();
+  release(folder_);
+  folder_ = -1;
   path_ = path;
-  target_.clear();
-  standard_output_ = known_ = device_ = false;
-  // Writes to `descriptor` as it is, which is ours to close; -1 fails with errno.
-  const auto write_through = [&](int descriptor) {
-    if (keep(descriptor) < 0 || (file_ = fdopen(descriptor, "w")) == nullptr) {
-      const int error = errno;
-      release(descriptor);
-      return reason(path, error);
-    }
-    owned_ = true;
-    identify(descriptor);
-    return std::string();
-  };
-  const auto as_standard_output = [&] {
-    file_ = standard_output;
-    standard_output_ = true;
-    identify(fileno(standard_output));
-    return std::string();
-  };
-  if (path == "-") return as_standard_output();
-  const Walk walked = walk(path);
-  if (walked.error != 0) return reason(path, walked.error);
-  if (walked.descriptor >= 0) {
-    const int flags = fcntl(walked.descriptor, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY ||
-        std::find(own_descriptors.begin(), own_descriptors.end(), walked.descriptor) !=
-            own_descriptors.end()) {
-      return reason(path, EBADF);
-    }
-    if (walked.descriptor == fileno(standard_output)) return as_standard_output();
-    return write_through(fcntl(walked.descriptor, F_DUPFD_CLOEXEC, 3));
+  name_.clear();
+  standard_output_ = known_ = device_ = fresh_ = false;
+  if (path == "-") return as_standard_output(standard_output);
+  Expected<Place> walked = walk(path);
+  if (!walked) return failure(walked.error().errno_value());
+  Place& place = *walked;
+  if (place.own >= 0) return open_own(place.own, standard_output);
+  if (place.object < 0) {  // a new file
+    struct stat folder {};
+    if (fstat(place.folder, &folder) != 0) return failure(errno);
+    folder_ = keep(std::exchange(place.folder, -1));
+    name_ = place.name;
+    fresh_ = true;
+    fresh_dev_ = folder.st_dev;
+    fresh_ino_ = folder.st_ino;
+    const Error why = open_regular(nullptr, -1);
+    if (why) abandon();
+    return why;
   }
   struct stat status {};
-  const bool exists = stat(walked.path.c_str(), &status) == 0;
-  if (exists && S_ISREG(status.st_mode)) {
-    struct stat standard {};
-    if (fstat(fileno(standard_output), &standard) == 0 && standard.st_dev == status.st_dev &&
-        standard.st_ino == status.st_ino) {
-      return as_standard_output();
-    }
+  if (fstat(place.object, &status) != 0) return failure(errno);
+  if (!S_ISREG(status.st_mode)) {
+    return write_through(reopen(place.object, O_WRONLY | O_TRUNC));
   }
-  if (exists && !S_ISREG(status.st_mode)) {
-    return write_through(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  struct stat standard {};
+  if (fstat(fileno(standard_output), &standard) == 0 && standard.st_dev == status.st_dev &&
+      standard.st_ino == status.st_ino) {
+    return as_standard_output(standard_output);
   }
-  target_ = walked.path;
-  if (exists) {
-    known_ = true;
-    dev_ = status.st_dev;
-    ino_ = status.st_ino;
-  }
-  std::string why = open_regular(exists ? &status : nullptr);
-  if (!why.empty()) abandon();
+  folder_ = keep(std::exchange(place.folder, -1));
+  name_ = place.name;
+  known_ = true;
+  dev_ = status.st_dev;
+  ino_ = status.st_ino;
+  const Error why = open_regular(&status, place.object);
+  if (why) abandon();
   return why;
+}
+
+// A descriptor of this process, named by the user: written through, or for a regular file
+// not open to append, copied over from its start as `>` would write it.
+Error OutputFile::open_own(int descriptor, std::FILE* standard_output) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY ||
+      std::find(own_descriptors.begin(), own_descriptors.end(), descriptor) !=
+          own_descriptors.end()) {
+    return failure(EBADF);
+  }
+  if (descriptor == fileno(standard_output)) return as_standard_output(standard_output);
+  struct stat status {};
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && !(flags & O_APPEND)) {
+    const int place = keep(reopen(descriptor, O_WRONLY));
+    if (place < 0) return failure(errno);
+    identify(place);
+    return write_elsewhere(place);
+  }
+  return write_through(fcntl(descriptor, F_DUPFD_CLOEXEC, 3));
 }
 
 void OutputFile::identify(int descriptor) {
@@ -174,25 +229,31 @@ void OutputFile::identify(int descriptor) {
   device_ = S_ISCHR(status.st_mode);
 }
 
-// A regular file `target_`, whose status is `old`, or a new one when `old` is null.
-std::string OutputFile::open_regular(const struct stat* old) {
-  // As a shell's `>` would, whatever the folder allows.
-  if (old && faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
-    return reason(path_, errno);
+// A regular file `name_` in `folder_`, whose status is `old` and which `object` reaches, or
+// a new one when `old` is null.
+Error OutputFile::open_regular(const struct stat* old, int object) {
+  // The file itself, open for writing now as `>` opens it, so that what cannot be written
+  // (no permission, append-only, immutable) is refused before anything is.
+  int place = -1;
+  if (old) {
+    place = keep(folder_ >= 0
+                     ? openat(folder_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)
+                     : reopen(object, O_WRONLY));
+    if (place < 0) return failure(errno);
+    if (folder_ < 0) return write_elsewhere(place);  // a file only the kernel could reach
   }
-  const std::string folder = folder_of(target_);
   struct stat above {};
-  const bool beside = !old || (old->st_nlink == 1 && stat(folder.c_str(), &above) == 0 &&
-                               may_replace_in(above, *old) && !is_mount_point(target_, folder));
+  const bool append_only = is_append_only(folder_);
+  const bool beside =
+      !append_only && (!old || (old->st_nlink == 1 && fstat(folder_, &above) == 0 &&
+                                may_replace_in(above, *old) && !is_mount_point(folder_, name_)));
   if (beside) {
-    temporary_ = target_;
+    temporary_ = name_;
     int descriptor = -1;
     {
-      // Made and remembered with the signals held, so that none can end the program between
-      // the two and leave the file behind.
-      const SignalsHeld held;
-      descriptor = keep(create_unique(temporary_));
-      if (descriptor >= 0) remember(temporary_.c_str());
+      const SignalsHeld held;  // so that no signal comes between making it and remembering it
+      descriptor = keep(create_unique(folder_, temporary_));
+      if (descriptor >= 0) remember(folder_, temporary_.c_str());
     }
     if (descriptor >= 0) {
       struct stat made {};
@@ -202,42 +263,51 @@ std::string OutputFile::open_regular(const struct stat* old) {
                                  fchmod(descriptor, old->st_mode & 07777) == 0);
       if (kept && (file_ = fdopen(descriptor, "w+")) != nullptr) {
         owned_ = true;
-        return "";
+        release(place);
+        return Error::success();
       }
       release(descriptor);
       forget(temporary_.c_str());
-      unlink(temporary_.c_str());
+      unlinkat(folder_, temporary_.c_str(), 0);
     }
     temporary_.clear();
   }
-  // The file itself, open for writing now, so that what cannot be written is known before
-  // anything is.
-  int place = -1;
-  if (old) {
-    place = keep(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
-  } else {
+  if (old) return write_elsewhere(place);
+  // A new file that no temporary can stand beside: one without a name, in its folder,
+  // linked in as the name at the end, so that nothing needs removing before.
+  const int unnamed = keep(openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
+  if (unnamed >= 0) {
+    if ((file_ = fdopen(unnamed, "w+")) == nullptr) {
+      const int error = errno;
+      release(unnamed);
+      return failure(error);
+    }
+    owned_ = true;
+    unnamed_ = true;
+    return Error::success();
+  }
+  {
     const SignalsHeld held;  // as for the temporary file above
-    place = keep(::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    place = keep(openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (place >= 0) {
-      created_ = target_;
-      remember(created_.c_str());
-      identify(place);
+      created_ = true;
+      remember(folder_, name_.c_str());
     }
   }
-  if (place < 0) return reason(path_, errno);
+  if (place < 0) return failure(errno);
   return write_elsewhere(place);
 }
 
-std::string OutputFile::write_elsewhere(int place) {
+Error OutputFile::write_elsewhere(int place) {
   place_ = place;
-  const int descriptor = keep(anonymous_file());
+  const int descriptor = keep(anonymous_file(folder_));
   if (descriptor < 0 || (file_ = fdopen(descriptor, "w+")) == nullptr) {
     const int error = errno;
     release(descriptor);
-    return reason(path_, error);
+    return failure(error);
   }
   owned_ = true;
-  return "";
+  return Error::success();
 }
 
 // Copies what was written over the target, from its start, and cuts it to that length;
@@ -270,21 +340,35 @@ int OutputFile::copy_over() const {
   return 0;
 }
 
-std::string OutputFile::write_error(int error) const {
-  return reason(path_, error);
+Error OutputFile::write_error(int error) const {
+  return failure(error);
 }
 
-std::string OutputFile::commit() {
-  if (file_ == nullptr) return "";
+Error OutputFile::commit() {
+  if (file_ == nullptr) return Error::success();
   int error = 0;
   errno = 0;
   if (std::fflush(file_) != 0 || std::ferror(file_)) error = errno != 0 ? errno : EIO;
+  if (error == 0 && unnamed_) {
+    // Linked in as its name; should another have made that name meanwhile, copied over it.
+    char made[32];
+    std::snprintf(made, sizeof made, "/proc/self/fd/%d", fileno(file_));
+    if (fsync(fileno(file_)) != 0) {
+      error = errno;
+    } else if (linkat(AT_FDCWD, made, folder_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      error = errno;
+      if (error == EEXIST) {
+        place_ = keep(openat(folder_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+        error = place_ < 0 ? errno : 0;
+      }
+    }
+  }
   if (error == 0 && place_ >= 0) {
     error = copy_over();
   } else if (error == 0 && !temporary_.empty()) {
     if (fsync(fileno(file_)) != 0) {
       error = errno;
-    } else if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    } else if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
       error = errno;
     } else {
       forget(temporary_.c_str());
@@ -297,17 +381,18 @@ std::string OutputFile::commit() {
     if (std::fclose(file_) != 0 && error == 0) error = errno;
   }
   file_ = nullptr;
+  unnamed_ = false;
   if (place_ >= 0) {
     if (error == 0 && close(place_) != 0) error = errno;
     std::erase(own_descriptors, place_);
     place_ = -1;
   }
-  if (error == 0 && !created_.empty()) {
-    forget(created_.c_str());
-    created_.clear();
+  if (error == 0 && created_) {
+    forget(name_.c_str());
+    created_ = false;
   }
   abandon();
-  return error == 0 ? "" : reason(path_, error);
+  return error == 0 ? Error::success() : failure(error);
 }
 
 void OutputFile::abandon() {
@@ -317,26 +402,32 @@ void OutputFile::abandon() {
   }
   release(place_);
   place_ = -1;
-  for (std::string* made : {&temporary_, &created_}) {
-    if (made->empty()) continue;
-    forget(made->c_str());
-    unlink(made->c_str());
-    made->clear();
+  if (!temporary_.empty()) {
+    forget(temporary_.c_str());
+    unlinkat(folder_, temporary_.c_str(), 0);
+    temporary_.clear();
+  }
+  if (created_) {
+    forget(name_.c_str());
+    unlinkat(folder_, name_.c_str(), 0);
+    created_ = false;
   }
   file_ = nullptr;
   owned_ = false;
+  unnamed_ = false;
 }
 
 bool same_output(const OutputFile& a, const OutputFile& b) {
   if (!a.file_ || !b.file_) return false;
   if (a.standard_output_ && b.standard_output_) return true;
   if (a.known_ && b.known_ && a.dev_ == b.dev_ && a.ino_ == b.ino_ && !a.device_) return true;
-  return !a.target_.empty() && a.target_ == b.target_;
+  return a.fresh_ && b.fresh_ && a.fresh_dev_ == b.fresh_dev_ && a.fresh_ino_ == b.fresh_ino_ &&
+         a.name_ == b.name_;
 }
 
 void remove_output_temporaries() {
-  for (auto& slot : temporaries) {
-    if (const char* temporary = slot.exchange(nullptr)) unlink(temporary);
+  for (Made& slot : temporaries) {
+    if (const char* name = slot.name.exchange(nullptr)) unlinkat(slot.folder.load(), name, 0);
   }
 }
 

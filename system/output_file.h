@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/error.h"
+
 class OutputFile {
  public:
   OutputFile() = default;
@@ -14,45 +16,55 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // abandons an output not committed, leaving the file named as it was
 
-  // Opens `path`, its links followed. "-", a descriptor of this process named as
-  // /dev/stdout, /dev/fd/N or /proc/self/fd/N, and the regular file that standard output
-  // writes, are written through that descriptor, with its own flags: `standard_output` for
-  // its own descriptor, else a duplicate. Anything else that is no regular file (a FIFO, a
-  // terminal, a device) is opened for writing as `>` would. A regular file, or a new one, is
-  // written to a temporary file beside it, which commit() renames over it, with the owner,
-  // group and mode of the old one; where such a file cannot keep them or cannot be made
-  // (other hard links, an owner not ours to give, a read-only or sticky folder, a mount, a
-  // long name), to a temporary file elsewhere, copied over it by commit(). Whatever the
-  // way, a file the user may not write is refused now. Returns an empty string, or what went
-  // wrong, naming the file.
-  std::string open(const std::string& path, std::FILE* standard_output);
+  // Opens `path` as the kernel resolves it, from the working folder, each folder on the way
+  // by its descriptor. "-", a descriptor of this process named as /dev/stdout, /dev/fd/N or
+  // /proc/self/fd/N, and the regular file that standard output writes, are written through
+  // that descriptor, with its own flags: `standard_output` for its own descriptor, else a
+  // duplicate; a regular file behind a descriptor not opened to append is written from its
+  // start and cut to what was written, as `>` would. Anything else that is no regular file
+  // (a FIFO, a terminal, a device, another process's pipe) is opened for writing as `>`
+  // would. A regular file is opened for writing now, so that one the user may not write, or
+  // that is append-only or immutable, is refused before anything is written. Its output
+  // goes to a temporary file beside it, which commit() renames over it with the owner,
+  // group and mode of the old one; where that cannot be (other hard links, an owner not ours
+  // to give, a read-only, sticky or append-only folder, a mount, a name too long), to a file
+  // without a name beside it or in memory, copied over it, or for a new file linked in as
+  // its name, by commit(). Returns a failure that names the file.
+  Error open(const std::string& path, std::FILE* standard_output);
 
   std::FILE* file() const { return file_; }
   bool is_standard_output() const { return standard_output_; }
 
   // Finishes the output: flushes and closes it, and puts a regular file in place. Returns
-  // an empty string, or what went wrong; the file named is then left as it was.
-  std::string commit();
+  // a failure, which leaves the file named as it was.
+  Error commit();
 
   // What a failed write to the output says: the file's name and the system's reason.
-  std::string write_error(int error) const;
+  Error write_error(int error) const;
 
   // Whether two open outputs reach the same file, or the same stream: standard output
-  // twice, by whatever names, one pipe or FIFO twice, or one new file by two spellings. A
-  // device such as a terminal or /dev/null may be written twice.
+  // twice, by whatever names, one pipe or FIFO twice, or one new name in one folder, by two
+  // spellings or two mounts of it. A device such as a terminal or /dev/null may be written
+  // twice.
   friend bool same_output(const OutputFile& a, const OutputFile& b);
 
  private:
-  void identify(int descriptor);  // what is written, for same_output()
-  std::string open_regular(const struct stat* old);
-  std::string write_elsewhere(int place);
+  Error open_own(int descriptor, std::FILE* standard_output);
+  Error open_regular(const struct stat* old, int object);
+  Error write_through(int descriptor);
+  Error write_elsewhere(int place);
+  Error as_standard_output(std::FILE* standard_output);
+  Error failure(int error) const;
+  void identify(int descriptor);
   int copy_over() const;
   void abandon();
 
   std::string path_;       // as named
-  std::string target_;     // the regular file named, every link followed; empty for others
-  std::string temporary_;  // the file written beside the target, renamed over it at the end
-  std::string created_;    // the target, when this output made it; removed unless committed
+  int folder_ = -1;        // the folder that holds the regular file named, or -1
+  std::string name_;       // that file's name in folder_
+  std::string temporary_;  // the name in folder_ of the file renamed over name_ at the end
+  bool created_ = false;   // whether this output made name_, removed unless committed
+  bool unnamed_ = false;   // whether file_ has no name yet, and is linked as name_ at the end
   std::FILE* file_ = nullptr;
   int place_ = -1;                // the target, open for writing, that the output is copied over
   bool owned_ = false;            // whether file_ is ours to close
@@ -61,6 +73,9 @@ class OutputFile {
   bool device_ = false;           // whether that is a character device
   dev_t dev_ = 0;
   ino_t ino_ = 0;
+  bool fresh_ = false;  // whether name_ is new, in the folder of fresh_dev_ and fresh_ino_
+  dev_t fresh_dev_ = 0;
+  ino_t fresh_ino_ = 0;
 };
 
 // Removes every temporary file of an OutputFile not yet committed, and each file one of them

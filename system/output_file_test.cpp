@@ -75,8 +75,8 @@ TEST_F(OutputFileTest, PutsAnOutputWithNothingWrittenInPlaceAndClosesWhatItOpene
     const std::size_t before = descriptors_open();
     {
       OutputFile output;
-      ASSERT_EQ(output.open(at(name), stdout), "");
-      EXPECT_EQ(output.commit(), "");
+      ASSERT_FALSE(output.open(at(name), stdout));
+      EXPECT_FALSE(output.commit());
     }
     EXPECT_EQ(descriptors_open(), before);
     EXPECT_EQ(read_whole_file(at(name)), "");
@@ -88,10 +88,11 @@ TEST_F(OutputFileTest, PutsAnOutputWithNothingWrittenInPlaceAndClosesWhatItOpene
 // A rename that fails is reported, and its temporary file removed.
 TEST_F(OutputFileTest, ReportsATargetItCannotRenameOverAndLeavesNoTemporary) {
   OutputFile output;
-  ASSERT_EQ(output.open(at("rows.csv"), stdout), "");
+  ASSERT_FALSE(output.open(at("rows.csv"), stdout));
   std::fputs("seed,winner,turns,reshuffles\n", output.file());
   ASSERT_EQ(mkdir(at("rows.csv").c_str(), 0755), 0);
-  EXPECT_EQ(output.commit(), "cannot write " + quote(at("rows.csv")) + ": Is a directory");
+  EXPECT_EQ(output.commit().message(),
+            "cannot write " + quote(at("rows.csv")) + ": Is a directory");
   EXPECT_EQ(names(), std::vector<std::string>{"rows.csv"});
 }
 
@@ -103,30 +104,42 @@ TEST_F(OutputFileTest, OpensADeviceThatStandardOutputWritesAnew) {
   {
     OutputFile csv;
     OutputFile json;
-    ASSERT_EQ(csv.open("/dev/null", standard_output), "");
-    ASSERT_EQ(json.open("/dev/null", standard_output), "");
+    ASSERT_FALSE(csv.open("/dev/null", standard_output));
+    ASSERT_FALSE(json.open("/dev/null", standard_output));
     EXPECT_FALSE(csv.is_standard_output());
     EXPECT_NE(csv.file(), standard_output);
     EXPECT_FALSE(same_output(csv, json));
-    EXPECT_EQ(csv.commit(), "");
-    EXPECT_EQ(json.commit(), "");
+    EXPECT_FALSE(csv.commit());
+    EXPECT_FALSE(json.commit());
   }
   std::fclose(standard_output);
 }
 
-// A new file that cannot be written anywhere is taken back at once: its name is too long
-// for a temporary beside it, and the folder of temporary files is gone, so the open fails
-// after creating the target. Neither the file nor its descriptor outlives the failure.
-TEST_F(OutputFileTest, AFailedOpenTakesBackTheFileItCreated) {
+// A new name too long for a temporary beside it is written to a file without a name in its
+// folder, whatever $TMPDIR says, and only linked in as that name at the end: until then,
+// and after an output abandoned, the folder holds nothing.
+TEST_F(OutputFileTest, ANewNameTooLongForATemporaryAppearsOnlyWhenCommitted) {
   const std::string name = std::string(250, 'r') + ".csv";
   const char* tmp = std::getenv("TMPDIR");
   const std::string old_tmp = tmp ? tmp : "";
   ASSERT_EQ(setenv("TMPDIR", at("gone").c_str(), 1), 0);
   const std::size_t before = descriptors_open();
-  OutputFile output;
-  const std::string why = output.open(at(name), stdout);
-  EXPECT_EQ(why, "cannot write " + quote(at(name)) + ": No such file or directory");
+  {
+    OutputFile abandoned;
+    ASSERT_FALSE(abandoned.open(at(name), stdout));
+    std::fputs("lost\n", abandoned.file());
+    EXPECT_EQ(names(), std::vector<std::string>{});
+  }
   EXPECT_EQ(names(), std::vector<std::string>{});
+  {
+    OutputFile output;
+    ASSERT_FALSE(output.open(at(name), stdout));
+    std::fputs("rows\n", output.file());
+    EXPECT_EQ(names(), std::vector<std::string>{});
+    EXPECT_FALSE(output.commit());
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{name});
+  EXPECT_EQ(read_whole_file(at(name)), "rows\n");
   EXPECT_EQ(descriptors_open(), before);
   if (tmp)
     setenv("TMPDIR", old_tmp.c_str(), 1);

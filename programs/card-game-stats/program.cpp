@@ -28,6 +28,10 @@ int fail_with(std::FILE* err, const std::string& why) {
   return fail(err, kProgram, why);
 }
 
+int fail_with(std::FILE* err, const Error& why) {
+  return fail(err, kProgram, why);
+}
+
 // Says on `err`, as one line naming the program, something the user should know.
 void note(std::FILE* err, const std::string& what) {
   std::fprintf(err, "%s: %s\n", kProgram, what.c_str());
@@ -39,7 +43,7 @@ int open_outputs(const StatsCommand& command, OutputFile& csv, OutputFile& json,
                  std::FILE* err) {
   for (const auto& [name, output] : {std::pair{&command.csv, &csv}, {&command.json, &json}}) {
     if (name->empty()) continue;
-    if (const std::string why = output->open(*name, out); !why.empty()) return fail_with(err, why);
+    if (const Error why = output->open(*name, out)) return fail_with(err, why);
   }
   if (!same_output(csv, json)) return 0;
   return usage_failure(err, kProgram,
@@ -74,7 +78,7 @@ int report(const Forms& forms, OutputFile& csv, OutputFile& json, std::FILE* out
     return fail_with(err, json.write_error(errno));
   }
   for (OutputFile* output : {&csv, &json}) {
-    if (const std::string why = output->commit(); !why.empty()) return fail_with(err, why);
+    if (const Error why = output->commit()) return fail_with(err, why);
   }
   if (!csv.is_standard_output() && !json.is_standard_output()) {
     std::fputs(forms.shown.c_str(), out);
