@@ -6,13 +6,13 @@
 
 namespace {
 
-struct Case {
+struct QuoteCase {
   std::string text;
   std::string shown;
 };
 
 TEST(Quoted, QuotesAsTheShellReadsIt) {
-  const Case cases[] = {
+  const QuoteCase cases[] = {
       {"out.csv", "'out.csv'"},
       {"", "''"},
       {"a b", "'a b'"},
@@ -45,7 +45,7 @@ TEST(Quoted, QuotesAsTheShellReadsIt) {
       {"\xf0\x9f\x82\xa1", "'\xf0\x9f\x82\xa1'"},       // a card, four bytes
       {"a'\n", "'a'\\'$'\\n'"},
   };
-  for (const Case& c : cases) {
+  for (const QuoteCase& c : cases) {
     SCOPED_TRACE(c.shown);
     EXPECT_EQ(Quoted(c.text).view(), c.shown);
     EXPECT_EQ(quote(c.text), c.shown);
