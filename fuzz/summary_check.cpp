@@ -80,12 +80,12 @@ std::string summary_mismatch(std::string_view input) {
   if (total.add(std::move(accepted[0]))) return "a first summary refused by the total";
   if (Error why = total.add(std::move(accepted[1]))) {
     if (why.message().empty()) return "a merge refused without a reason";
-    if (!(*total.total() == a)) return "a merge refused that changed the total";
+    if (!(total.total() == a)) return "a merge refused that changed the total";
     return "";
   }
   if (const Tally* ta = std::get_if<Tally>(&a)) {
     const Tally& tb = std::get<Tally>(b);
-    const Tally& merged = std::get<Tally>(*total.total());
+    const Tally& merged = std::get<Tally>(total.total());
     if (merged.games != ta->games + tb.games || merged.turn_sum != ta->turn_sum + tb.turn_sum ||
         merged.reshuffles != ta->reshuffles + tb.reshuffles) {
       return "a merge whose figures are not the sums";
@@ -95,5 +95,5 @@ std::string summary_mismatch(std::string_view input) {
       return "a merge of two that differs from merging them the other way";
     }
   }
-  return accepted_mismatch(*total.total(), "a merge");
+  return accepted_mismatch(total.total(), "a merge");
 }

@@ -1,6 +1,7 @@
 // Many summaries added up as they are read, into one running total.
 #pragma once
 
+#include <cassert>
 #include <optional>
 
 #include "base/error.h"
@@ -15,8 +16,13 @@ class SummaryTotal {
   // tally_merge or tournament_merge refuse.
   Error add(Summary summary);
 
+  // Whether no summary is added yet.
+  bool empty() const { return !total_.has_value(); }
   // The total, once a summary is added.
-  const Summary* total() const { return total_ ? &*total_ : nullptr; }
+  const Summary& total() const {
+    assert(total_ && "the total of no summaries");
+    return *total_;
+  }
 
  private:
   std::optional<Summary> total_;

@@ -300,7 +300,7 @@ TEST(Tally, RefusesMergesWhoseSumsPassTheLargestNumber) {
 // decks, and is left the total of the two before it; a tournament does not go in.
 TEST(Tally, ARunningTotalRefusesTheSummaryThatCannotBeAddedAndKeepsTheRest) {
   SummaryTotal total;
-  EXPECT_EQ(total.total(), nullptr);
+  EXPECT_TRUE(total.empty());
   std::vector<Tally> tallies(3);
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     Tally& tally = tallies[seed - 1];
@@ -311,8 +311,8 @@ TEST(Tally, ARunningTotalRefusesTheSummaryThatCannotBeAddedAndKeepsTheRest) {
   ASSERT_EQ(said(total.add(tallies[0])), "");
   ASSERT_EQ(said(total.add(tallies[1])), "");
   EXPECT_EQ(said(total.add(tallies[2])), "the tallies are of 2 and of 1 decks");
-  ASSERT_NE(total.total(), nullptr);
-  const Tally& sum = std::get<Tally>(*total.total());
+  ASSERT_FALSE(total.empty());
+  const Tally& sum = std::get<Tally>(total.total());
   EXPECT_EQ(sum.games, 2u);
   EXPECT_EQ(sum.seeds, (std::vector<SeedRange>{{1, 2}}));
   EXPECT_EQ(said(total.add(tournament_of({Strategy::first, Strategy::last}, 1))),

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "stats/summary_fields.h"
 #include "stats/tally_json.h"
 
 namespace {
@@ -47,46 +48,49 @@ std::string tournament_json(const Tournament& tournament) {
     names += (names.empty() ? "" : ", ") + quoted(strategy);
   }
   std::string text = "{\n";
-  text += "  \"tournament\": [" + names + "],\n";
-  text += "  \"decks\": " + std::to_string(first_cell.decks) + ",\n";
-  text += "  \"seeds\": [" + seeds + "],\n";
-  text += "  \"deals\": " + std::to_string(tournament.deals()) + ",\n";
+  text += "  " + member(Key::tournament) + "[" + names + "],\n";
+  text += "  " + member(Key::decks) + std::to_string(first_cell.decks) + ",\n";
+  text += "  " + member(Key::seeds) + "[" + seeds + "],\n";
+  text += "  " + member(Key::deals) + std::to_string(tournament.deals()) + ",\n";
   // As in a summary of one pairing, the open table and a search that no player makes go
   // unsaid.
-  if (first_cell.table == Table::closed) text += "  \"table\": \"closed\",\n";
+  if (first_cell.table == Table::closed) text += "  " + member(Key::table) + "\"closed\",\n";
   if (tournament_has_search(tournament)) {
-    text += "  \"search_cutoffs\": " +
+    text += "  " + member(Key::search_cutoffs) +
             std::to_string(tournament_search_cutoffs(tournament).value_or(0)) + ",\n";
   }
-  text += "  \"cells\": [\n";
+  text += "  " + member(Key::cells) + "[\n";
   for (std::size_t cell = 0; cell < tournament.cells.size(); ++cell) {
     text += indented_cell(tournament.cells[cell]) + (cell + 1 < n * n ? ",\n" : "\n");
   }
-  text += "  ],\n  \"deal_wins\": [";
+  text += "  ],\n  " + member(Key::deal_wins) + "[";
   for (std::size_t row = 0; row < tournament.deal_wins.size(); ++row) {
     text += (row == 0 ? "" : ", ") + counts(tournament.deal_wins[row]);
   }
   // Figures worked out from the counts, for tools; a merge works them out afresh.
-  text += "],\n  \"means\": [";
+  text += "],\n  " + member(Key::means) + "[";
   for (std::size_t row = 0; row < tournament.deal_wins.size(); ++row) {
     const MeanShare mean = mean_share(tournament.deal_wins[row]);
-    text += std::string(row == 0 ? "\n" : ",\n") + "    {\"seat\": " + (row < n ? "1" : "2") +
-            ", \"strategy\": " + quoted(tournament.strategies[row % n]) +
-            ", \"mean\": " + json_share(mean.share, mean.interval) + "}";
+    text += std::string(row == 0 ? "\n" : ",\n") + "    {" + member(Key::seat) +
+            (row < n ? "1" : "2") + ", " + member(Key::strategy) +
+            quoted(tournament.strategies[row % n]) + ", " + member(Key::mean) +
+            json_share(mean.share, mean.interval) + "}";
   }
-  text += "\n  ],\n  \"comparisons\": [";
+  text += "\n  ],\n  " + member(Key::comparisons) + "[";
   const std::vector<double> adjusted = tournament_adjusted_log10_p(tournament);
   for (std::size_t at = 0; at < tournament.comparisons.size(); ++at) {
     const SeatComparison& compared = tournament.comparisons[at];
     const Comparison& pairs = compared.pairs;
-    text += std::string(at == 0 ? "\n" : ",\n") + "    {\"seat\": " + std::to_string(pairs.seat) +
-            ", \"opponent\": " + quoted(compared.opponent) + ", \"a\": " + quoted(pairs.a) +
-            ", \"b\": " + quoted(pairs.b) + ", \"both\": " + std::to_string(pairs.both) +
-            ", \"a_only\": " + std::to_string(pairs.a_only) +
-            ", \"b_only\": " + std::to_string(pairs.b_only) +
-            ", \"neither\": " + std::to_string(pairs.neither) + ", " +
-            json_comparison_figures(pairs) + ", " +
-            json_p_value("adjusted_", std::pow(10.0, adjusted[at]), adjusted[at]) + "}";
+    text += std::string(at == 0 ? "\n" : ",\n") + "    {" + member(Key::seat) +
+            std::to_string(pairs.seat) + ", " + member(Key::opponent) + quoted(compared.opponent) +
+            ", " + member(Key::a) + quoted(pairs.a) + ", " + member(Key::b) + quoted(pairs.b) +
+            ", " + member(Key::both) + std::to_string(pairs.both) + ", " + member(Key::a_only) +
+            std::to_string(pairs.a_only) + ", " + member(Key::b_only) +
+            std::to_string(pairs.b_only) + ", " + member(Key::neither) +
+            std::to_string(pairs.neither) + ", " + json_comparison_figures(pairs) + ", " +
+            json_p_value(Key::adjusted_p_value, Key::adjusted_log10_p, std::pow(10.0, adjusted[at]),
+                         adjusted[at]) +
+            "}";
   }
   return text + "\n  ]\n}\n";
 }

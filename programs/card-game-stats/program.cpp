@@ -116,12 +116,12 @@ int merge(const StatsCommand& command, std::FILE* out, std::FILE* err) {
   for (const std::string& path : command.merged) {
     if (Error why = merge_summary(path, total)) return fail_with(err, std::string(why.message()));
   }
-  if (total.total() == nullptr) return fail_with(err, "there is nothing to merge");
+  if (total.empty()) return fail_with(err, "there is nothing to merge");
   return std::visit(
       [&](const auto& summary) {
         return report(forms_of(summary, command.format), no_csv, json, out, err);
       },
-      *total.total());
+      total.total());
 }
 
 std::string games_of_decks(std::uint64_t games, std::int32_t decks) {
