@@ -61,6 +61,12 @@ std::optional<RulePick> rule_pick(Strategy strategy) {
   return std::nullopt;
 }
 
+// Whether the plan plays the games of the players on these strategies on the rule engine.
+bool rule_engine_serves(const RunPlan& plan, Strategy player1, Strategy player2) {
+  return plan.rule_engine && plan.decks == kRuleGamesDecks && rule_pick(player1) &&
+         rule_pick(player2);
+}
+
 constexpr std::uint64_t kMostChunkGames = 4096;
 constexpr std::uint64_t kChunksPerJob = 8;  // at least, where there are games enough
 constexpr unsigned kChunksAheadPerJob = 4;
@@ -207,13 +213,20 @@ class Run {
   }
 
   // Plays the deal of `seed` once for every pairing of the tournament.
-  bool play_pairings(std::uint32_t seed, JobGame& game, Tournament& tournament,
-                     std::vector<GameOutcome>& outcomes) {
+  // `fast` holds, for each pairing that the rule engine served, its games of the chunk, of
+  // which this deal's is at `at`.
+  bool play_pairings(std::uint32_t seed, std::size_t at,
+                     const std::vector<std::vector<GameOutcome>>& fast, JobGame& game,
+                     Tournament& tournament, std::vector<GameOutcome>& outcomes) {
     outcomes.clear();
     for (const Strategy player1 : plan_.tournament) {
       for (const Strategy player2 : plan_.tournament) {
         GameOutcome outcome{};
-        if (!play(seed, player1, player2, game, outcome)) return false;
+        if (const std::vector<GameOutcome>& served = fast[outcomes.size()]; !served.empty()) {
+          outcome = served[at];
+        } else if (!play(seed, player1, player2, game, outcome)) {
+          return false;
+        }
         outcomes.push_back(outcome);
       }
     }
@@ -223,8 +236,7 @@ class Run {
 
   // Whether the rule engine plays the games of the players on these strategies.
   bool on_rule_engine(Strategy player1, Strategy player2) const {
-    return plan_.rule_engine && plan_.decks == kRuleGamesDecks && rule_pick(player1) &&
-           rule_pick(player2);
+    return rule_engine_serves(plan_, player1, player2);
   }
 
   // The games of the chunk's seeds, `first` on, with the players on these strategies, played
@@ -258,11 +270,20 @@ class Run {
     if (plan_.compare_with && on_rule_engine(others[0], others[1])) {
       play_on_rule_engine(first, count, others[0], others[1], fast_others);
     }
+    std::vector<std::vector<GameOutcome>> fast_pairings;
+    for (const Strategy player1 : plan_.tournament) {
+      for (const Strategy player2 : plan_.tournament) {
+        fast_pairings.emplace_back();
+        if (on_rule_engine(player1, player2)) {
+          play_on_rule_engine(first, count, player1, player2, fast_pairings.back());
+        }
+      }
+    }
     for (std::uint64_t seed = first; seed <= last; ++seed) {
       const auto seed32 = static_cast<std::uint32_t>(seed);
       const auto at = static_cast<std::size_t>(seed - first);
       if (!plan_.tournament.empty()) {
-        if (!play_pairings(seed32, game, tournament, pairings)) return false;
+        if (!play_pairings(seed32, at, fast_pairings, game, tournament, pairings)) return false;
         if (csv_) rows.insert(rows.end(), pairings.begin(), pairings.end());
         continue;
       }
@@ -432,5 +453,21 @@ std::uint64_t job_working_bytes(const RunPlan& plan, bool csv) {
   // longest of them. A tournament has a tally for each pairing besides.
   constexpr std::uint64_t kCountBytes = 64;
   constexpr std::uint64_t kMostCounts = 4096;
-  return rows + (1 + pairings) * std::min(plan.seeds.size(), kMostCounts) * kCountBytes;
+  // The games of a chunk that the rule engine plays at once, for each pairing it serves.
+  std::uint64_t served = 0;
+  const auto serves = [&plan](Strategy player1, Strategy player2) {
+    return rule_engine_serves(plan, player1, player2);
+  };
+  for (const Strategy player1 : plan.tournament) {
+    for (const Strategy player2 : plan.tournament) served += serves(player1, player2);
+  }
+  if (plan.tournament.empty()) {
+    Strategy others[2] = {plan.players[0], plan.players[1]};
+    if (plan.compare_with) others[plan.compare_seat - 1] = *plan.compare_with;
+    served = serves(plan.players[0], plan.players[1]) +
+             (plan.compare_with && serves(others[0], others[1]));
+  }
+  const std::uint64_t engine =
+      served * std::min(plan.seeds.size(), kMostChunkGames) * sizeof(GameOutcome);
+  return rows + engine + (1 + pairings) * std::min(plan.seeds.size(), kMostCounts) * kCountBytes;
 }

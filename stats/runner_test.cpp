@@ -20,6 +20,7 @@
 
 #include "game/game_memory.h"
 #include "stats/tally_json.h"
+#include "stats/tournament_json.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -145,6 +146,33 @@ TEST(Runner, PlaysTheSameGamesOnTheRuleEngineAsOnThePlainRules) {
   }
 }
 
+TEST(Runner, PlaysTheSameTournamentOnTheRuleEngineAsOnThePlainRules) {
+  // Pairings that the engine serves beside one it does not, and a tournament of one deck
+  // count that it leaves to the plain rules.
+  for (const std::int32_t decks : {1, 3}) {
+    for (const unsigned jobs : {1u, 4u}) {
+      SCOPED_TRACE(testing::Message() << decks << " decks, " << jobs << " jobs");
+      RunPlan plan{decks, SeedRange{1, 1500}, jobs};
+      plan.tournament = {Strategy::last, Strategy::random, Strategy::first};
+      std::string rows[2];
+      std::string json[2];
+      for (const bool engine : {true, false}) {
+        plan.rule_engine = engine;
+        std::FILE* csv = std::tmpfile();
+        ASSERT_NE(csv, nullptr);
+        const RunReport run = run_plan(plan, csv, [](std::uint64_t) {});
+        ASSERT_TRUE(run.tournament) << run.error;
+        std::rewind(csv);
+        for (int c; (c = std::fgetc(csv)) != EOF;) rows[engine] += static_cast<char>(c);
+        std::fclose(csv);
+        json[engine] = tournament_json(*run.tournament);
+      }
+      EXPECT_EQ(rows[1], rows[0]);
+      EXPECT_EQ(json[1], json[0]);
+    }
+  }
+}
+
 TEST(Runner, ReportsProgressUpToEveryGame) {
   // Jobs slow to start, so that there is a while with no news.
   const ThreadStart slow_start = [](std::function<void()> job) {
@@ -248,6 +276,37 @@ TEST(Runner, FitsTheJobsThatTheUserDidNotGiveToTheMemory) {
   // The rows that wait for the CSV count in each job.
   EXPECT_GT(fit_jobs(plan, true, 4, true, kStack, 0).need,
             fit_jobs(plan, false, 4, true, kStack, 0).need);
+}
+
+TEST(Runner, CountsTheGamesOfAChunkThatTheRuleEngineHoldsInEachJob) {
+  // A chunk's games for each of its pairings that the engine serves: none of three decks or
+  // without it, one alone, two compared, and four of a tournament's nine.
+  RunPlan plain{1, SeedRange{1, 100000}, 1};
+  plain.rule_engine = false;
+  const std::uint64_t chunk = 4096 * sizeof(GameOutcome);
+  struct Case {
+    const char* name;
+    RunPlan plan;
+    std::uint64_t more;
+  } cases[] = {
+      {"three decks", RunPlan{3, SeedRange{1, 100000}, 1}, 0},
+      {"alone", RunPlan{1, SeedRange{1, 100000}, 1}, chunk},
+      {"alone, a few games", RunPlan{1, SeedRange{1, 10}, 1}, 10 * sizeof(GameOutcome)},
+      {"compared", RunPlan{1, SeedRange{1, 100000}, 1, {}, Strategy::last, 2}, 2 * chunk},
+      {"compared with a strategy it leaves",
+       RunPlan{1, SeedRange{1, 100000}, 1, {}, Strategy::random, 2}, chunk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunPlan without = c.plan;
+    without.rule_engine = false;
+    EXPECT_EQ(job_working_bytes(c.plan, false), job_working_bytes(without, false) + c.more);
+  }
+  RunPlan tournament{1, SeedRange{1, 100000}, 1};
+  tournament.tournament = {Strategy::first, Strategy::random, Strategy::last};
+  RunPlan without = tournament;
+  without.rule_engine = false;
+  EXPECT_EQ(job_working_bytes(tournament, false), job_working_bytes(without, false) + 4 * chunk);
 }
 
 TEST(Runner, PlaysOnTheJobsThatCouldStart) {
