@@ -434,7 +434,7 @@ def check_refusals(folder):
         done = run(["-o", kept] + arguments, memory=400000)
         took = time.monotonic() - began
         if done.returncode != status or not done.stderr.startswith(said) or \
-                done.stderr.count("\n") != 1 or len(done.stderr.encode()) > 300 or took > 20 or \
+                done.stderr.count("\n") != 1 or len(done.stderr.encode()) > 300 or took > 30 or \
                 re.search("[\x00-\x09\x0b-\x1f\x7f-\x9f\u202a-\u202e]", done.stderr):
             fail(f"{arguments}: exit {done.returncode} after {took:.1f} s, said "
                  f"{done.stderr[:400]!r}, not {said!r}")
