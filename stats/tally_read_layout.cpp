@@ -120,8 +120,15 @@ void expected(const Field& field, char (&text)[64]) {
 
 }  // namespace
 
+// Keeps the first reason found; in a cell, it begins with the cell's place: "the
+// tournament's cell 3: ".
 bool SummaryLayout::fail(const Error& why) {
-  if (!error_) error_ = why;
+  if (error_) return false;
+  const bool in_cell = std::any_of(frames_.begin(), frames_.end(),
+                                   [](const Frame& open) { return open.part == Part::cell; });
+  error_ = in_cell
+               ? Error::formatted("the tournament's cell %zu: %s", cells_.size() + 1, why.c_str())
+               : why;
   return false;
 }
 
@@ -130,18 +137,13 @@ bool SummaryLayout::fail(const Error& why) {
 bool SummaryLayout::wrong() {
   if (frames_.empty()) return fail(Error("the summary is not an object"));
   const Frame& frame = frames_.back();
-  const bool in_cell = std::any_of(frames_.begin(), frames_.end(),
-                                   [](const Frame& open) { return open.part == Part::cell; });
-  char cell[48] = "";
-  if (in_cell) std::snprintf(cell, sizeof cell, "the tournament's cell %zu: ", cells_.size() + 1);
   const char* whose = where(frame.part, kind_ == Kind::tournament);
   if (frame.field == nullptr) {
-    return fail(Error::formatted("%s%s %s", cell, whose, wrong_item(frame.part)));
+    return fail(Error::formatted("%s %s", whose, wrong_item(frame.part)));
   }
   char must[64];
   expected(*frame.field, must);
-  return fail(
-      Error::formatted("%s%s has \"%s\" that is not %s", cell, whose, frame.field->name, must));
+  return fail(Error::formatted("%s has \"%s\" that is not %s", whose, frame.field->name, must));
 }
 
 SummaryLayout::Builder& SummaryLayout::builder() {
@@ -202,9 +204,7 @@ bool SummaryLayout::name(std::string_view name) {
   }
   if (field->kind != Kind::both && frame.part == Part::cell && field->kind != Kind::tally) {
     return fail(
-        Error::formatted("the tournament's cell %zu has a field \"%s\" that only a "
-                         "tournament has",
-                         cells_.size() + 1, field->name));
+        Error::formatted("the tally has a field \"%s\" that only a tournament has", field->name));
   }
   if (field->kind != Kind::both && frame.part == Part::summary) {
     if (kind_ != Kind::both && kind_ != field->kind) {
@@ -309,9 +309,8 @@ bool SummaryLayout::close() {
     fits = close_object(frame) && close_item(frame);
   } else if (frame.part == Part::seeds) {
     if (seeds_join(builder().seeds)) {
-      fits = fail(Error::formatted(
-          "%s has seed ranges that overlap",
-          frames_.size() > 2 ? "the tournament's cell" : where(Part::summary, tournament())));
+      fits = fail(Error::formatted("%s has seed ranges that overlap",
+                                   where(Part::summary, tournament() && frames_.size() == 2)));
     }
   } else if (frame.part == Part::range || frame.part == Part::wins || frame.part == Part::players) {
     if (frame.items != 2) fits = wrong();
@@ -336,6 +335,9 @@ bool SummaryLayout::close_object(const Frame& frame) {
     }
     if (!(frame.seen & (1u << at))) {
       const bool tournament = frame.part == Part::summary && kind == Kind::tournament;
+      if (frame.part == Part::cell) {
+        return fail(Error::formatted("the tally lacks \"%s\"", fields[at].name));
+      }
       return fail(
           Error::formatted("%s lacks \"%s\"", where(frame.part, tournament), fields[at].name));
     }
