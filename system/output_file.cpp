@@ -202,7 +202,7 @@ Error OutputFile::open(const std::string& path, std::FILE* standard_output) {
 }
 
 // A descriptor of this process, named by the user: written through, or for a regular file
-// not open to append, copied over from its start as `>` would write it.
+// not open to append, opened anew and cut to nothing, as `>` opens what it names.
 Error OutputFile::open_own(int descriptor, std::FILE* standard_output) {
   const int flags = fcntl(descriptor, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY ||
@@ -213,10 +213,8 @@ Error OutputFile::open_own(int descriptor, std::FILE* standard_output) {
   if (descriptor == fileno(standard_output)) return as_standard_output(standard_output);
   struct stat status {};
   if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && !(flags & O_APPEND)) {
-    const int place = keep(reopen(descriptor, O_WRONLY));
-    if (place < 0) return failure(errno);
-    identify(place);
-    return write_elsewhere(place);
+    const int reopened = reopen(descriptor, O_WRONLY | O_TRUNC);
+    if (reopened >= 0) return write_through(reopened);
   }
   return write_through(fcntl(descriptor, F_DUPFD_CLOEXEC, 3));
 }

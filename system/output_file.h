@@ -20,8 +20,8 @@ class OutputFile {
   // by its descriptor. "-", a descriptor of this process named as /dev/stdout, /dev/fd/N or
   // /proc/self/fd/N, and the regular file that standard output writes, are written through
   // that descriptor, with its own flags: `standard_output` for its own descriptor, else a
-  // duplicate; a regular file behind a descriptor not opened to append is written from its
-  // start and cut to what was written, as `>` would. Anything else that is no regular file
+  // duplicate; a regular file behind a descriptor not opened to append is opened anew and
+  // cut to nothing, as `>` opens it. Anything else that is no regular file
   // (a FIFO, a terminal, a device, another process's pipe) is opened for writing as `>`
   // would. A regular file is opened for writing now, so that one the user may not write, or
   // that is append-only or immutable, is refused before anything is written. Its output
