@@ -23,15 +23,6 @@ Expected<Summary> read_by_bytes(std::string_view text) {
   });
 }
 
-Expected<Summary> read_whole(std::string_view text) {
-  bool given = false;
-  return summary_read([&](std::string_view& piece) {
-    if (!given) piece = text;
-    given = true;
-    return true;
-  });
-}
-
 // What an accepted summary must do: read back from its own JSON as itself, and give a
 // text for a person of a few lines for each figure and bar.
 std::string accepted_mismatch(const Summary& summary, const char* which) {
@@ -60,7 +51,7 @@ std::string summary_mismatch(std::string_view input) {
   for (const std::string_view part :
        {input.substr(0, split),
         split == std::string_view::npos ? std::string_view{} : input.substr(split + 1)}) {
-    Expected<Summary> summary = read_whole(part);
+    Expected<Summary> summary = summary_from_json(part);
     const Expected<Summary> by_bytes = read_by_bytes(part);
     if (summary.has_value() != by_bytes.has_value() ||
         summary.error().message() != by_bytes.error().message()) {

@@ -202,9 +202,7 @@ Expected<Summary> summary_read(const TextSource& source) {
   }
 }
 
-namespace {
-
-Expected<Summary> summary_from_text(std::string_view text) {
+Expected<Summary> summary_from_json(std::string_view text) {
   bool given = false;
   return summary_read([&](std::string_view& piece) {
     if (!given) piece = text;
@@ -213,17 +211,15 @@ Expected<Summary> summary_from_text(std::string_view text) {
   });
 }
 
-}  // namespace
-
 Expected<Tally> tally_from_json(std::string_view text) {
-  Expected<Summary> read = summary_from_text(text);
+  Expected<Summary> read = summary_from_json(text);
   if (!read) return read.error();
   if (Tally* tally = std::get_if<Tally>(&*read)) return std::move(*tally);
   return Error("not a summary of one pairing: it is a tournament");
 }
 
 Expected<Tournament> tournament_from_json(std::string_view text) {
-  Expected<Summary> read = summary_from_text(text);
+  Expected<Summary> read = summary_from_json(text);
   if (!read) return read.error();
   if (Tournament* tournament = std::get_if<Tournament>(&*read)) return std::move(*tournament);
   return Error("not a tournament: it is the summary of one pairing");

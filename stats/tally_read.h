@@ -34,6 +34,8 @@ using Summary = std::variant<Tally, Tournament>;
 // tournament; and when memory runs out. No exception leaves it.
 Expected<Summary> summary_read(const TextSource& source);
 
+// summary_read of a text in memory.
+Expected<Summary> summary_from_json(std::string_view text);
 // summary_read of a text in memory, which must hold a tally.
 Expected<Tally> tally_from_json(std::string_view text);
 // summary_read of a text in memory, which must hold a tournament.
