@@ -545,6 +545,17 @@ def check_targets(folder):
     done = run(["-o", long_name, summary("plain")])
     if done.returncode != 0 or not written(long_name):
         fail(f"a name of 255 bytes: exit {done.returncode}, {done.stderr!r}")
+    # What > refuses is refused before anything is drawn: here, before the figure is found to
+    # be one that the summary cannot give.
+    appended = os.path.join(folder, "appended.png")
+    with open(appended, "w") as file:
+        file.write("old")
+    if subprocess.run(["chattr", "+a", appended], capture_output=True, check=False).returncode == 0:
+        done = run(["-o", appended, "--figure", "table", summary("plain")])
+        subprocess.run(["chattr", "-a", appended], check=False)
+        if done.returncode != 1 or done.stderr != \
+                f"card-game-plot: cannot write '{appended}': Operation not permitted\n":
+            fail(f"an append-only file: exit {done.returncode}, said {done.stderr!r}")
     left = [name for name in os.listdir(folder) if re.search(r"\.[0-9a-f]{6}$", name)]
     if left:
         fail(f"temporary files left: {left}")
