@@ -1,11 +1,15 @@
 # Shared by the cross toolchains: builds with Debian's cross compiler for
-# CARD_GAME_CROSS_TRIPLE and runs what it builds under qemu-user with that triple's
-# libraries. The including file sets the triple, the processor and qemu's name for it.
+# CARD_GAME_CROSS_TRIPLE and runs what it builds under qemu-user. The including file sets
+# the triple, the processor and qemu's name for it.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${CARD_GAME_CROSS_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${CARD_GAME_CROSS_TRIPLE}-g++)
 set(CMAKE_STRIP ${CARD_GAME_CROSS_TRIPLE}-strip)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CARD_GAME_CROSS_QEMU} -L /usr/${CARD_GAME_CROSS_TRIPLE})
+# Every program is linked statically, so that qemu needs no folder of the target's libraries:
+# given one, it looks every absolute name up in that folder first, and "/" itself is found
+# there, which would show the programs another file system than the machine's.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CARD_GAME_CROSS_QEMU})
 
 # Headers and libraries of the target only; programs of the build machine.
 set(CMAKE_FIND_ROOT_PATH /usr/${CARD_GAME_CROSS_TRIPLE})
