@@ -76,7 +76,7 @@ TEST(CommandLine, WritesTheUsageLinesAndTheHelpOfOneTable) {
       {"decks", "a number", false, 0, "N", "play with N decks", kFirst | kSecond},
       {"seeds", "a range", false, 0, "A-B", "play seeds A to B\n(default 1-10)", kFirst},
       {"games", "a number", false, 0, "N", "play seeds 1 to N", kFirst, 0, Joins::or_before},
-      {"compare", "strategies", false, 0, "A,B", "compare A and B", kFirst},
+      {"compare", "strategies", false, 0, "A,B,CD", "compare A, B and CD", kFirst},
       {"seat", "a seat", false, 0, "N", "the seat compared", kFirst, 0, Joins::within_before},
       {"a-long-option-name", "a number", false, 0, "NUMBER", "reaches the column", kFirst},
       {"merge", nullptr, false, 0, "FILE...", "merges", 0, kSecond},
@@ -85,7 +85,8 @@ TEST(CommandLine, WritesTheUsageLinesAndTheHelpOfOneTable) {
       {"version", nullptr, true, 0, nullptr, "print the version"},
   };
   EXPECT_EQ(usage_lines("prog", options, kFirst | kSecond),
-            "Usage: prog [--decks N] [--seeds A-B | --games N] [--compare A,B [--seat N]]\n"
+            // 79 columns, the most a line holds.
+            "Usage: prog [--decks N] [--seeds A-B | --games N] [--compare A,B,CD [--seat N]]\n"
             "            [--a-long-option-name NUMBER]\n"
             "       prog --merge FILE... [--decks N]\n"
             "       prog --help | --version\n");
@@ -97,7 +98,8 @@ TEST(CommandLine, WritesTheUsageLinesAndTheHelpOfOneTable) {
             "  --seeds A-B   play seeds A to B\n"
             "                (default 1-10)\n"
             "  --games N     play seeds 1 to N\n"
-            "  --compare A,B compare A and B\n"
+            "  --compare A,B,CD\n"
+            "                compare A, B and CD\n"
             "  --seat N      the seat compared\n"
             "  --a-long-option-name NUMBER\n"
             "                reaches the column\n"
