@@ -3,15 +3,17 @@
 // supplies the two steps that a processor may do its own way: the draws of a batch of deals,
 // and taking the k-th card left of a mask.
 //
-// A card that reaches a hand gets the next free slot of its game, so that slots rise with
-// the order the cards arrived in: a hand is the mask of its slots, its front card (the
-// newest) is its highest set bit and its back card its lowest. For each suit and each rank,
+// A card that reaches a hand gets the next free slot of its game, and slots count down
+// with the order the cards arrive in: a hand is the mask of its slots, its front card (the
+// newest) is its lowest set bit and its back card its highest. For each suit and each rank,
 // a mask holds the slots of the cards of that suit or rank, so that the matches of a top
-// card are one AND of the hand with two masks. The stock waits in the slots after the
-// hands', so that a card taken is already where its slot is. A turn has no branch but the
-// one taken when a hand empties, the stock does, the slots run out or the turn limit is
-// reached; a few games are played at once, a turn of each in turn, with what a turn needs
-// in registers, so that one game's chain of steps hides another's.
+// card are one AND of the hand with two masks. The stock waits in the slots below the
+// hands', so that a card taken is already in its slot. When the stock empties, the played
+// cards under the top card are shuffled back at the next take, if the game lasts until then.
+// A turn has one branch, taken when a hand or the stock empties or the slots run out; the
+// turn limit is counted only within reach of it. A few games are played at once, a turn of
+// each in turn, with what a turn needs in registers, so that one game's chain of steps hides
+// another's.
 #pragma once
 
 #include <algorithm>
@@ -135,12 +137,14 @@ struct Lane {
   std::int32_t stock_end;      // the slot below the stock's back card
   std::uint32_t turn_base;     // turns played plus next_slot less played_count, modulo 2^32
   std::uint64_t match[kRankMasks + kRanks];  // by suit, then by rank: slots of such cards
-  Code cards[3 * kSlots];   // of slot s at s + kSlots, down to the stock's back card;
-                            // at 2 * kSlots, the card of no slot
-  Code played[kSlots];      // the played pile, oldest first; its top at played_count - 1
-  std::int64_t reshuffles;  // times the played cards went back into the stock
-  std::uint32_t state;      // the game's generator
-  GameOutcome* outcome;     // where what the game came to goes
+  Code cards[3 * kSlots];    // of slot s at s + kSlots, down to the stock's back card;
+                             // at 2 * kSlots, the card of no slot
+  Code played[kSlots];       // the played pile, oldest first; its top at played_count - 1
+  std::uint32_t unshuffled;  // cards under the top card when the stock emptied, to be
+                             // shuffled back at the next take; 0 when none wait
+  std::int64_t reshuffles;   // times the played cards went back into the stock
+  std::uint32_t state;       // the game's generator
+  GameOutcome* outcome;      // where what the game came to goes
 };
 
 inline Code& card_at(Lane& lane, std::int32_t slot) {
@@ -210,6 +214,7 @@ inline void start(Lane& lane, const Deal& deal, GameOutcome* outcome) {
   lane.next_slot = kSlots - 1 - kDealt;
   lane.stock_end = kSlots - kDeckCards;
   set_ends(lane, 0);
+  lane.unshuffled = 0;
   lane.reshuffles = 0;
   lane.state = deal.state;
   lane.outcome = outcome;
@@ -282,11 +287,12 @@ inline void renumber(Lane& lane) {
   lane.stock_end = next - left;
 }
 
-// Shuffles the played cards under the top card into the empty stock, as pile_shuffle does a
-// stock that holds them oldest first.
+// Shuffles the cards that were under the top card when the stock emptied, the oldest of
+// the played pile, into the empty stock, as pile_shuffle does a stock that holds them oldest
+// first; the cards played since stay on the played pile.
 template <class Bits>
 void reshuffle(Lane& lane) {
-  const std::uint32_t count = lane.played_count - 1;
+  const std::uint32_t count = lane.unshuffled;
   std::uint64_t live = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
   std::uint32_t state = lane.state;
   for (std::uint32_t out = 0; out < count; ++out) {
@@ -296,14 +302,15 @@ void reshuffle(Lane& lane) {
         lane.played[Bits::take(live, position)];
   }
   lane.state = state;
-  lane.played[0] = lane.played[count];
-  lane.played_count = 1;
+  lane.played_count -= count;
+  std::memmove(lane.played, lane.played + count, lane.played_count * sizeof(Code));
   lane.stock_end = lane.next_slot - static_cast<std::int32_t>(count);
-  ++lane.reshuffles;
+  lane.unshuffled = 0;
 }
 
 // Turns that a game can play between two calls of settle: the slots' fall, at most kSlots,
-// and the played pile's growth, at most a deck.
+// and the played pile's growth, at most a deck. While played cards wait to be shuffled back,
+// settle follows every turn.
 inline constexpr std::uint32_t kTurnsBetweenSettles = kSlots + kDeckCards;
 
 // After a turn that `turn` flagged, or any turn: ends the game, with its outcome written, or
@@ -319,11 +326,14 @@ bool settle(Lane& lane, std::uint32_t turn_limit) {
       winner = (turns & 1) ? 1 : 2;  // the player who has just moved
     } else if (turns >= turn_limit) {
       winner = 0;
-    } else if (lane.next_slot == lane.stock_end) {
+    } else if (lane.next_slot == lane.stock_end && lane.unshuffled == 0) {
+      // The stock is empty: the played cards under the top go back into it, and are shuffled
+      // when a card is next taken.
       if (lane.played_count == 1) {
         winner = 0;
       } else {
-        reshuffle<Bits>(lane);
+        lane.unshuffled = lane.played_count - 1;
+        ++lane.reshuffles;
       }
     }
     if (winner >= 0) {
@@ -331,6 +341,12 @@ bool settle(Lane& lane, std::uint32_t turn_limit) {
       return true;
     }
     if (lane.next_slot < 0) renumber(lane);
+    if (lane.unshuffled != 0) {
+      const std::uint32_t top = lane.top;
+      if ((lane.mover & (lane.match[top & 0xFF] | lane.match[top >> 8])) == 0) {
+        reshuffle<Bits>(lane);  // the next turn takes a card
+      }
+    }
     set_ends(lane, turns);
     if (turn_limit - turns > kTurnsBetweenSettles) return false;
     Hot hot = hot_of(lane);
