@@ -224,6 +224,7 @@ TEST(PersonTable, RefusesALongAnswerUnshownAndTakesANulForNothingTyped) {
   ASSERT_NE(at, std::string::npos) << out;
   out.erase(at, refusal.size());
   EXPECT_EQ(out.find(long_answer.substr(0, 20)), std::string::npos) << "it is not shown";
+  EXPECT_EQ(out.find(" is not one of the cards"), std::string::npos) << "\"0...01\" is 1";
   const RunResult enters = run_card_game({"--player1", "human", "--seed", "11"}, kEnters);
   EXPECT_EQ(turns_of(out, 1), turns_of(enters.out, 1));
 }
