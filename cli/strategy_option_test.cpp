@@ -20,10 +20,10 @@ TEST(StrategyOption, ReadsANameAndAHumanOnlyWhereAllowed) {
   EXPECT_EQ(read_as_text(read_strategy("human", Humans::allowed), seat_text), "a person");
   EXPECT_EQ(read_as_text(read_strategy("human", Humans::excluded), seat_text),
             "invalid strategy 'human': it must be one of first, last, random, longest, steer, "
-            "sampler, perfect");
+            "sampler, perfect, counter");
   EXPECT_EQ(read_as_text(read_strategy("", Humans::allowed), seat_text),
             "invalid strategy '': it must be one of first, last, random, longest, steer, sampler, "
-            "perfect, human");
+            "perfect, counter, human");
 }
 
 TEST(StrategyOption, ReadsNamesBetweenCommasUpToTheFirstWrongOne) {
@@ -34,9 +34,10 @@ TEST(StrategyOption, ReadsNamesBetweenCommasUpToTheFirstWrongOne) {
     SCOPED_TRACE(wrong);
     const Expected<std::vector<Strategy>> refused = read_strategies(wrong);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().message(),
-              std::string("invalid strategy '") + (wrong[0] == 's' ? "best" : "") +
-                  "': it must be one of first, last, random, longest, steer, sampler, perfect");
+    EXPECT_EQ(
+        refused.error().message(),
+        std::string("invalid strategy '") + (wrong[0] == 's' ? "best" : "") +
+            "': it must be one of first, last, random, longest, steer, sampler, perfect, counter");
   }
 }
 

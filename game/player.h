@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "cards/card_pile.h"
 
@@ -124,6 +125,9 @@ class Player {
   // Whether its choices are a function of each call's view and its seat's draws alone, so
   // that a search may ask it on copies of the game.
   virtual bool replayable() const { return false; }
+  // A copy of this player, its memory included, that a search may play on copies of the
+  // game; null where it cannot be copied or memory runs out.
+  virtual std::unique_ptr<Player> clone() const { return nullptr; }
   // The turns of this game at which its search ran out.
   virtual std::int64_t search_cutoffs() const { return 0; }
 };

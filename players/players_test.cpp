@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/game_internal.h"
+#include "players/counter.h"
 #include "players/perfect.h"
 #include "players/sampler.h"
 #include "players/strategy.h"
@@ -70,7 +71,7 @@ int brute_force(const Game& game, int me, int next) {
   }
 }
 
-TEST(Perfect, FindsWhatABruteForceSearchFinds) {
+TEST(Counter, FindsWhatABruteForceSearchFinds) {
   struct Case {
     const char* name;
     CardList stock, played, hand1, hand2;
@@ -115,37 +116,36 @@ TEST(Perfect, FindsWhatABruteForceSearchFinds) {
     SCOPED_TRACE(c.name);
     LaidOut table(c.stock, c.played, c.hand1, c.hand2);
     table.game.turn_limit = c.turn_limit;
-    Perfect perfect(kDefaultSearchBudget);
-    table.game.seats[0].player = &perfect;
-    const PerfectSearch found = perfect_search(FullView(table.game, 1), kDefaultSearchBudget);
+    Counter counter(kDefaultSearchBudget);
+    table.game.seats[0].player = &counter;
+    const CounterSearch found = counter_search(FullView(table.game, 1), kDefaultSearchBudget);
     EXPECT_EQ(found.values, c.values);
     EXPECT_FALSE(found.ran_out);
     EXPECT_EQ(brute_force(table.game, 1, 1), *std::ranges::max_element(c.values));
-    EXPECT_EQ(perfect.choose(FullView(table.game, 1)), c.plays);
-    // A player across the table whose choices cannot be replayed (one that keeps a memory,
-    // as a person, a sampler or a perfect player does) is searched as the game's rule
-    // plays, and never asked.
+    EXPECT_EQ(counter.choose(FullView(table.game, 1)), c.plays);
+    // A player across the table whose choices can be neither replayed nor copied (a person,
+    // or another search) is searched as the game's rule plays, and never asked.
     Counted counted;
-    Sampler sampler(kDefaultEffort);
-    Perfect other_perfect(kDefaultSearchBudget);
-    for (Player* other : std::initializer_list<Player*>{&counted, &sampler, &other_perfect}) {
+    Counter other_counter(kDefaultSearchBudget);
+    Perfect other_perfect(kDefaultSearchBudget, std::size_t{1} << 16);
+    for (Player* other : std::initializer_list<Player*>{&counted, &other_counter, &other_perfect}) {
       table.game.seats[1].player = other;
-      EXPECT_EQ(perfect_search(FullView(table.game, 1), kDefaultSearchBudget).values, c.values);
+      EXPECT_EQ(counter_search(FullView(table.game, 1), kDefaultSearchBudget).values, c.values);
     }
     EXPECT_EQ(counted.asked, 0);
     table.game.seats[1].player = nullptr;
   }
 }
 
-TEST(Perfect, RunsOutOfBudgetAndCountsIt) {
+TEST(Counter, RunsOutOfBudgetAndCountsIt) {
   // Seed 2's game has a turn of Player 1 whose search visits more than one position.
   OwnedGame played;
-  Perfect short_of_budget(1);
+  Counter short_of_budget(1);
   played.game.seats[0].player = &short_of_budget;
   GameOutcome outcome{};
   ASSERT_EQ(game_deal_and_play(1, 2, played.game, outcome), GameStatus::over);
   EXPECT_GT(outcome.search_cutoffs, 0);
-  Perfect budgeted(kDefaultSearchBudget);
+  Counter budgeted(kDefaultSearchBudget);
   played.game.seats[0].player = &budgeted;
   ASSERT_EQ(game_deal_and_play(1, 2, played.game, outcome), GameStatus::over);
   EXPECT_EQ(outcome.search_cutoffs, 0);
@@ -153,7 +153,7 @@ TEST(Perfect, RunsOutOfBudgetAndCountsIt) {
 
 // A turn of one match plays it unsearched, so that no budget runs out on it: at every such
 // turn of twenty deals, a budget of one position counts no cut-off.
-TEST(Perfect, CountsNoCutOffAtATurnOfOneMatch) {
+TEST(Counter, CountsNoCutOffAtATurnOfOneMatch) {
   OwnedGame played;
   int checked = 0;
   std::int64_t cutoffs = 0;
@@ -162,9 +162,9 @@ TEST(Perfect, CountsNoCutOffAtATurnOfOneMatch) {
       return;
     OwnedGame copy;
     ASSERT_EQ(game_copy(game, copy.game), 0);
-    Perfect perfect(1);
-    EXPECT_EQ(perfect.choose(FullView(copy.game, 1)), 1);
-    cutoffs += perfect.search_cutoffs();
+    Counter counter(1);
+    EXPECT_EQ(counter.choose(FullView(copy.game, 1)), 1);
+    cutoffs += counter.search_cutoffs();
     ++checked;
   };
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
@@ -176,13 +176,13 @@ TEST(Perfect, CountsNoCutOffAtATurnOfOneMatch) {
   EXPECT_EQ(cutoffs, 0);
 }
 
-TEST(Perfect, WithTheDefaultBudgetPlaysAsWithNone) {
+TEST(Counter, WithTheDefaultBudgetPlaysAsWithNone) {
   OwnedGame budgeted;
   OwnedGame unbounded;
   for (const int seat : {1, 2}) {
     SCOPED_TRACE(seat);
-    Perfect with_budget(kDefaultSearchBudget);
-    Perfect without_budget(std::int64_t{1} << 62);
+    Counter with_budget(kDefaultSearchBudget);
+    Counter without_budget(std::int64_t{1} << 62);
     for (Game* game : {&budgeted.game, &unbounded.game}) {
       game->seats[0].player = game->seats[1].player = nullptr;
     }

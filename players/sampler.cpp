@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "game/match.h"
@@ -226,6 +228,14 @@ std::vector<std::int64_t> play_rounds(Draws& draws, const PlayOut& base,
 void Sampler::start(const SeatView& seat) {
   (void)seat;
   seen_.started = false;  // the rest is set at its first turn
+}
+
+std::unique_ptr<Player> Sampler::clone() const {
+  try {
+    return std::make_unique<Sampler>(*this);
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // out of memory: the search that asked runs out
+  }
 }
 
 void Sampler::watch(const SeatView& seat, const TurnDone& turn) {

@@ -33,6 +33,7 @@ class Sampler final : public Player {
   std::int32_t choose(const SeatView& seat) override;
   // Notes its own turns at which the hand held no match.
   void watch(const SeatView& seat, const TurnDone& turn) override;
+  std::unique_ptr<Player> clone() const override;
 
   // What it remembers, for the tests that lay a game out by hand.
   SamplerMemory& memory() { return seen_; }

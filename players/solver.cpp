@@ -6,6 +6,7 @@
 #include <bit>
 #include <limits>
 #include <new>
+#include <optional>
 
 #include "players/sampler_play_out.h"
 
@@ -20,6 +21,9 @@ constexpr std::int32_t kMostDepth = 1500;
 // The most kinds that can match a top card: its suit's 13 and its rank's 3 others.
 constexpr std::int32_t kMostMoves = kRanks + kSuits - 1;
 constexpr std::int32_t kWays = 4;  // the table's entries in one bucket
+// The 1 + epsilon of df-pn's thresholds: the best match is searched until it is a quarter
+// worse than the second, so that the search does not switch between two near equals.
+constexpr Proof kEpsilonDivisor = 2;
 
 // The kinds of player p's cards that match the top card, one bit each.
 std::uint64_t match_kinds(const PlayOut& pos, int p) {
@@ -151,11 +155,11 @@ std::uint64_t key_of(const PlayOut& pos, int mover, int attacker) {
 // What the table holds of a position: its proof and disproof numbers, and the positions its
 // last search visited, by which the table keeps the costlier of two.
 struct Entry {
-  std::uint64_t key;     // the position's digest; 0 for an entry never written
-  Proof pn;              // 0: the player asked can force a win
-  Proof dn;              // 0: it cannot
-  std::uint32_t work;    // positions visited below it, at most the type's largest
-  std::uint32_t deal;    // the deal it was written in: another deal's entry is empty
+  std::uint64_t key;   // the position's digest; 0 for an entry never written
+  Proof pn;            // 0: the player asked can force a win
+  Proof dn;            // 0: it cannot
+  std::uint32_t work;  // positions visited below it, at most the type's largest
+  std::uint32_t deal;  // the deal it was written in: another deal's entry is empty
 };
 
 // A table of positions in buckets of kWays entries, indexed by the digest's high bits.
@@ -237,7 +241,9 @@ class Search {
   }
 
  private:
-  static Proof capped(std::uint64_t sum) { return static_cast<Proof>(std::min<std::uint64_t>(sum, kInfinite)); }
+  static Proof capped(std::uint64_t sum) {
+    return static_cast<Proof>(std::min<std::uint64_t>(sum, kInfinite));
+  }
 
   // Sums proof numbers: infinite when one is, else at most kInfinite - 1.
   static Proof sum_of(const Child* children, std::int32_t count, Proof Child::*field) {
@@ -296,15 +302,15 @@ class Search {
     const bool attacking = mover == attacker_;
     for (;;) {
       if (attacking) {
-        pn = std::min_element(children, children + count,
-                              [](const Child& a, const Child& b) { return a.pn < b.pn; })
-                 ->pn;
+        pn = std::min_element(children, children + count, [](const Child& a, const Child& b) {
+               return a.pn < b.pn;
+             })->pn;
         dn = sum_of(children, count, &Child::dn);
       } else {
         pn = sum_of(children, count, &Child::pn);
-        dn = std::min_element(children, children + count,
-                              [](const Child& a, const Child& b) { return a.dn < b.dn; })
-                 ->dn;
+        dn = std::min_element(children, children + count, [](const Child& a, const Child& b) {
+               return a.dn < b.dn;
+             })->dn;
       }
       if (pn >= thpn || dn >= thdn || ran_out_) break;
       // The most promising match, and the number of the second best, which bounds how far
@@ -324,11 +330,11 @@ class Search {
       Proof child_thpn = 0;
       Proof child_thdn = 0;
       if (attacking) {
-        child_thpn = std::min(thpn, capped(std::uint64_t{second} + 1));
+        child_thpn = std::min(thpn, capped(std::uint64_t{second} + second / kEpsilonDivisor + 1));
         child_thdn = capped(std::uint64_t{thdn} - dn + child.dn);
       } else {
         child_thpn = capped(std::uint64_t{thpn} - pn + child.pn);
-        child_thdn = std::min(thdn, capped(std::uint64_t{second} + 1));
+        child_thdn = std::min(thdn, capped(std::uint64_t{second} + second / kEpsilonDivisor + 1));
       }
       PlayOut next = pos;
       int next_mover = mover;
@@ -368,12 +374,13 @@ SolvedValue win_of(int p) {
 }  // namespace
 
 struct Solver::Impl {
-  explicit Impl(std::size_t bytes) : table(bytes) {}
+  explicit Impl(std::size_t room) : bytes(room) {}
 
   // Searches `pos`, `me` to move with two or more kinds of match.
   SolverChoice search(const PlayOut& pos, int me, std::int64_t budget) {
     SolverChoice found{};
-    if (!table.usable()) {
+    if (!table) table.emplace(bytes);  // the first search that needs it
+    if (!table->usable()) {
       found.ran_out = true;
       return found;
     }
@@ -381,7 +388,7 @@ struct Solver::Impl {
     Child children[kMostMoves];
     Proof pn = 0;
     Proof dn = 0;
-    Search mine(table, me, budget, visits);
+    Search mine(*table, me, budget, visits);
     std::int32_t count = mine.run(pos, me, children, pn, dn);
     found.positions = visits;
     if (pn == 0) {
@@ -399,7 +406,7 @@ struct Solver::Impl {
       if (count > 0) found.match = match_position(pos, me, nearest->kind);
       return found;
     }
-    Search theirs(table, 1 - me, budget, visits);
+    Search theirs(*table, 1 - me, budget, visits);
     count = theirs.run(pos, me, children, pn, dn);
     found.positions = visits;
     if (dn == 0) {
@@ -415,18 +422,19 @@ struct Solver::Impl {
     return found;
   }
 
-  PositionTable table;
+  std::size_t bytes;                   // the most the table may take
+  std::optional<PositionTable> table;  // made at the first search
 };
 
 Solver::Solver(std::size_t table_bytes) : impl_(std::make_unique<Impl>(table_bytes)) {}
 Solver::~Solver() = default;
 
 void Solver::clear() {
-  impl_->table.next_deal();
+  if (impl_->table) impl_->table->next_deal();
 }
 
 std::size_t Solver::table_bytes() const {
-  return impl_->table.bytes();
+  return impl_->table ? impl_->table->bytes() : 0;
 }
 
 SolverChoice Solver::choose(int player, const Game& game, std::uint32_t generator,

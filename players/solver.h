@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "game/game.h"
+#include "players/sampler.h"
 
-// The most cards of a game that the solver searches: four decks. In a game of more it
-// searches nothing, and each turn of two or more matches counts as one that ran out.
-inline constexpr std::int32_t kSolverCards = 4 * kCardsPerDeck;
+// The most cards of a game that the solver searches, on the sampler's arrays: four decks.
+// In a game of more it searches nothing, and each turn of two or more matches counts as
+// one that ran out.
+inline constexpr std::int32_t kSolverCards = kSamplerCards;
 
-// The room the solver's table takes unless told otherwise: 64 MiB.
-inline constexpr std::size_t kSolverTableBytes = std::size_t{64} << 20;
+// The room the solver's table takes unless told otherwise: 16 MiB.
+inline constexpr std::size_t kSolverTableBytes = std::size_t{16} << 20;
 
 // What a position comes to when both players play their best: a win for player 1 or 2, a
 // draw, or not known within the budget.
@@ -23,16 +25,17 @@ enum class SolvedValue : std::uint8_t { unknown, win1, win2, draw };
 
 // What one search of the solver found.
 struct SolverChoice {
-  std::int32_t match = 1;       // the match to play, from 1 in hand order
+  std::int32_t match = 1;                    // the match to play, from 1 in hand order
   SolvedValue value = SolvedValue::unknown;  // of the position, under best play by both
-  bool ran_out = false;         // the budget, the table or the depth ran out first
-  std::int64_t positions = 0;   // the positions it visited, at most the budget
+  bool ran_out = false;                      // the budget, the table or the depth ran out first
+  std::int64_t positions = 0;                // the positions it visited, at most the budget
 };
 
 class Solver {
  public:
-  // A solver whose table takes at most `table_bytes`; an empty table when that memory
-  // cannot be had, which leaves every search with two or more matches run out.
+  // A solver whose table takes at most `table_bytes`, made at the first search that needs
+  // it: a game too large to search takes none. When that memory cannot be had, every
+  // search of two or more matches runs out.
   explicit Solver(std::size_t table_bytes = kSolverTableBytes);
   ~Solver();
   Solver(const Solver&) = delete;
@@ -51,7 +54,7 @@ class Solver {
   // Forgets every position: for a new deal. Cannot fail.
   void clear();
 
-  // The table's room in bytes, 0 when it could not be had.
+  // The table's room in bytes: 0 before the first search, or when it could not be had.
   std::size_t table_bytes() const;
 
  private:

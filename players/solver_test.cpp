@@ -76,7 +76,8 @@ std::string key_of(const Board& board, int p) {
   std::string key;
   const auto add = [&key](std::vector<Card> cards, bool sorted) {
     if (sorted) {
-      std::ranges::sort(cards, [](Card a, Card b) { return a.suit * 13 + a.rank < b.suit * 13 + b.rank; });
+      std::ranges::sort(cards,
+                        [](Card a, Card b) { return a.suit * 13 + a.rank < b.suit * 13 + b.rank; });
     }
     for (const Card card : cards) key += static_cast<char>('A' + card.suit * 13 + card.rank);
     key += '|';
@@ -97,7 +98,8 @@ int minimax(const Board& board, int p, std::map<std::string, int>& seen) {
   const std::vector<Card>& hand = board.hands[p];
   int best = p == 0 ? -2 : 2;
   for (std::size_t at = 0; at <= hand.size(); ++at) {
-    const bool has_match = std::ranges::any_of(hand, [&](Card card) { return matches(card, board.played.front()); });
+    const bool has_match =
+        std::ranges::any_of(hand, [&](Card card) { return matches(card, board.played.front()); });
     if (at < hand.size() ? !matches(hand[at], board.played.front()) : has_match) continue;
     Board next = board;
     int value = 0;
@@ -131,8 +133,8 @@ TEST(Solver, ValuesLaidOutPositionsAsTheMinimaxDoes) {
     const char* name;
     CardList stock, played, hand1, hand2;
     std::int64_t turn_limit;
-    int value;              // for Player 1, Player 1 to move
-    std::int32_t plays;     // the match Player 1 plays
+    int value;           // for Player 1, Player 1 to move
+    std::int32_t plays;  // the match Player 1 plays
   } cases[] = {
       {"the second match wins: the first lets the other hand go out",
        {"Diamond-Ten", "Spade-Three", "Diamond-Four", "Spade-Seven"},
@@ -204,9 +206,12 @@ TEST(Solver, ValuesSmallDealsAsTheMinimaxDoes) {
     std::vector<std::string> names[4];
     std::size_t next = 0;
     for (int pile = 0; pile < 4; ++pile) {
-      for (std::size_t card = 0; card < sizes[pile]; ++card) names[pile].push_back(card_text(deck[next++]));
+      for (std::size_t card = 0; card < sizes[pile]; ++card)
+        names[pile].push_back(card_text(deck[next++]));
     }
-    const auto list = [](const std::vector<std::string>& of) { return CardList(of.begin(), of.end()); };
+    const auto list = [](const std::vector<std::string>& of) {
+      return CardList(of.begin(), of.end());
+    };
     LaidOut table(list(names[2]), list(names[3]), list(names[0]), list(names[1]));
     table.game.turn_limit = 10 + static_cast<std::int64_t>(below(30));
     const auto generator = static_cast<std::uint32_t>(draw());
@@ -222,15 +227,17 @@ TEST(Solver, ValuesSmallDealsAsTheMinimaxDoes) {
     std::size_t chosen = board.hands[0].size();
     const SolverChoice found = solver.choose(1, table.game, generator, 1'000'000);
     for (std::size_t at = 0; at < board.hands[0].size(); ++at) {
-      if (matches(board.hands[0][at], board.played.front()) && ++position == found.match) chosen = at;
+      if (matches(board.hands[0][at], board.played.front()) && ++position == found.match)
+        chosen = at;
     }
     if (found.positions == 0) continue;
     ++decided;
     EXPECT_EQ(value_of(found.value), value);
     Board after = board;
-    const int kept = move(after, 0, chosen)
-                         ? (after.hands[0].empty() ? 1 : after.hands[1].empty() ? -1 : 0)
-                         : minimax(after, 1, seen);
+    const int kept = move(after, 0, chosen) ? (after.hands[0].empty()   ? 1
+                                               : after.hands[1].empty() ? -1
+                                                                        : 0)
+                                            : minimax(after, 1, seen);
     if (value >= 0) {
       EXPECT_EQ(kept, value);
     }

@@ -5,7 +5,9 @@
 #include <cassert>
 #include <iterator>
 
+#include "cards/node_pool.h"
 #include "game/match.h"
+#include "players/counter.h"
 #include "players/perfect.h"
 #include "players/sampler.h"
 
@@ -38,7 +40,9 @@ const std::vector<StrategyInfo>& strategy_list() {
       {Strategy::sampler, "sampler",
        "plays the match that wins most over samples of what it cannot see"},
       {Strategy::perfect, "perfect",
-       "plays a match that wins, seeing the whole deal: a yardstick, not a player"},
+       "plays a match that wins whatever the other does, seeing the whole deal: a yardstick"},
+      {Strategy::counter, "counter",
+       "plays the best reply to the other's play, seeing it and the whole deal: a yardstick"},
   };
   return list;
 }
@@ -65,8 +69,23 @@ std::unique_ptr<Player> make_player(Strategy strategy, const PlayerSettings& set
       return std::make_unique<Sampler>(settings.effort, settings.steady);
     case Strategy::perfect:
       return std::make_unique<Perfect>(settings.search_budget);
+    case Strategy::counter:
+      return std::make_unique<Counter>(settings.search_budget);
     default:
       return std::make_unique<PlainPlayer>(strategy);
+  }
+}
+
+std::uint64_t player_memory_bytes(Strategy strategy, std::int32_t decks) {
+  const std::int64_t cards = std::int64_t{decks < 1 ? 1 : decks} * kCardsPerDeck;
+  constexpr std::int64_t kHeaders = 4;  // one for each of a game's piles
+  switch (strategy) {
+    case Strategy::perfect:
+      return cards <= kSolverCards ? kSolverTableBytes : 0;
+    case Strategy::counter:
+      return pool_bytes_for(static_cast<std::uint64_t>(counter_copies(cards) * (cards + kHeaders)));
+    default:
+      return 0;
   }
 }
 

@@ -17,13 +17,19 @@ enum class Strategy : std::uint8_t {
   longest,  // the matching card of the suit the hand holds most of
   steer,    // a rank match that turns the top card to a suit the hand holds more of
   sampler,  // the match that wins most when what the player cannot see is sampled and played out
-  perfect,  // a yardstick: a match that wins, found by searching the game with full knowledge
+  perfect,  // a yardstick: a match that wins whatever the other does, searching both sides
+  counter,  // a yardstick: the best reply to the other player's play, which it knows
 };
 
 // The samples the sampler plays out for each matching card, unless set otherwise.
 inline constexpr std::int32_t kDefaultEffort = 64;
-// The positions the perfect player's search may visit at one turn, unless set otherwise.
-inline constexpr std::int64_t kDefaultSearchBudget = 100000;
+// The positions the searching players may visit at one turn, unless set otherwise.
+inline constexpr std::int64_t kDefaultSearchBudget = 200000000;
+
+// Whether the strategy searches within a budget, and counts the turns whose search ran out.
+inline bool strategy_searches(Strategy strategy) {
+  return strategy == Strategy::perfect || strategy == Strategy::counter;
+}
 
 // Every strategy a program may name, with its name and one sentence on what it does.
 struct StrategyInfo {
@@ -50,6 +56,11 @@ struct PlayerSettings {
 // A player of `strategy` with the settings' effort, budget and steadiness; null for `first`,
 // which the rules play themselves. Throws std::bad_alloc when memory runs out.
 std::unique_ptr<Player> make_player(Strategy strategy, const PlayerSettings& settings);
+
+// The memory that a player of `strategy` takes at most in a game of `decks` decks, beyond
+// the game itself: the perfect player's table where it searches, the counter player's
+// copies of the game. Cannot fail.
+std::uint64_t player_memory_bytes(Strategy strategy, std::int32_t decks);
 
 // The match, from 1 in hand order, that a strategy that needs no memory (first, last,
 // random, longest or steer) plays from `seat`; the hand must hold a match.

@@ -428,12 +428,26 @@ RunReport run_plan(const RunPlan& plan, std::FILE* csv, const Progress& progress
   return Run(plan, csv).play(progress, start);
 }
 
+std::uint64_t job_players_bytes(const RunPlan& plan) {
+  std::uint64_t bytes = 0;
+  for (const int seat : {1, 2}) {
+    std::vector<Strategy> played = plan.tournament;
+    if (played.empty()) {
+      played.push_back(plan.players[seat - 1]);
+      if (plan.compare_with && plan.compare_seat == seat) played.push_back(*plan.compare_with);
+    }
+    for (const Strategy strategy : played) bytes += player_memory_bytes(strategy, plan.decks);
+  }
+  return bytes;
+}
+
 JobsFit fit_jobs(const RunPlan& plan, bool csv, unsigned wanted, bool given,
                  std::uint64_t stack_bytes, std::uint64_t limit) {
   auto jobs = static_cast<unsigned>(
       std::clamp<std::uint64_t>(std::min<std::uint64_t>(wanted, plan.seeds.size()), 1, UINT_MAX));
   const std::uint64_t working = job_working_bytes(plan, csv);
-  const std::uint64_t job_bytes = game_memory_bytes(plan.decks) + stack_bytes + working;
+  const std::uint64_t job_bytes =
+      game_memory_bytes(plan.decks) + stack_bytes + working + job_players_bytes(plan);
   const std::uint64_t room = limit - std::min(limit, working);
   if (!given && job_bytes * jobs > room) {
     jobs = static_cast<unsigned>(std::max<std::uint64_t>(1, room / job_bytes));

@@ -61,6 +61,10 @@ std::uint64_t chunk_games(std::uint64_t games, unsigned jobs);
 // takes as much again.
 std::uint64_t job_working_bytes(const RunPlan& plan, bool csv);
 
+// The most that the players of one job of `plan` take besides its game: the player of each
+// strategy that each seat plays, a searching player's table or copies of the game.
+std::uint64_t job_players_bytes(const RunPlan& plan);
+
 // How many jobs a run plays on, and what they take in memory beside the most it may take.
 struct JobsFit {
   unsigned jobs;        // at least 1
@@ -70,7 +74,8 @@ struct JobsFit {
 
 // The jobs that `plan` plays on: `wanted` (the processors, or the number the user gave),
 // never more than there are games; each job holding one game, its thread's stack of
-// `stack_bytes` and its working bytes (with rows for a `csv`), and the run its total tally.
+// `stack_bytes`, its players and its working bytes (with rows for a `csv`), and the run
+// its total tally.
 // Jobs that the user did not give are cut to those that fit in `limit`, down to one.
 JobsFit fit_jobs(const RunPlan& plan, bool csv, unsigned wanted, bool given,
                  std::uint64_t stack_bytes, std::uint64_t limit);

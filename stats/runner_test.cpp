@@ -61,8 +61,11 @@ TEST(Runner, GivesEveryJobWorkWhenGamesAreFew) {
 
 TEST(Runner, PlaysTheSameGamesOfEveryStrategyOnAnyNumberOfJobs) {
   // The players that keep state from turn to turn, with the rows that a job writes.
-  for (const PlayerSettings settings : {PlayerSettings{}, PlayerSettings{Table::closed, 4, 50}}) {
-    for (const Strategy strategy : {Strategy::sampler, Strategy::perfect}) {
+  // A search's table holds nothing of another deal, so that a job's games do not depend on
+  // the deals it played before, even where the budget runs out.
+  for (const PlayerSettings settings :
+       {PlayerSettings{Table::open, kDefaultEffort, 2000}, PlayerSettings{Table::closed, 4, 50}}) {
+    for (const Strategy strategy : {Strategy::sampler, Strategy::perfect, Strategy::counter}) {
       SCOPED_TRACE(strategy_name(strategy));
       RunPlan plan{1, SeedRange{1, 400}, 1, {Strategy::first, strategy}};
       plan.settings = settings;

@@ -70,7 +70,7 @@ Error turns_inconsistency(const Tally& tally) {
   }
   std::uint64_t searched = 0;  // the turns of searching players, at most turn_sum
   for (const int player : {1, 2}) {
-    if (tally.players[player - 1] != Strategy::perfect) continue;
+    if (!strategy_searches(tally.players[player - 1])) continue;
     for (const auto& [length, games] : tally.turn_counts)
       searched += turns_of(player, length) * games;
   }
@@ -79,6 +79,10 @@ Error turns_inconsistency(const Tally& tally) {
   }
   if (tally.search_cutoffs > searched) {
     return Error("its search cut-offs are more than the turns of its searching players");
+  }
+  if (tally.unsolved_games > tally.games || tally.unsolved_games > tally.search_cutoffs ||
+      (tally.unsolved_games > 0) != (tally.search_cutoffs > 0 && tally_solves_deals(tally))) {
+    return Error("its unsolved games are not the games whose searches ran out");
   }
   return Error::success();
 }
@@ -154,6 +158,7 @@ void add_but_length(std::uint32_t seed, const GameOutcome& outcome, Tally& tally
   if (outcome.reshuffles > 0) ++tally.reshuffled_games;
   tally.reshuffles += static_cast<std::uint64_t>(outcome.reshuffles);
   tally.search_cutoffs += static_cast<std::uint64_t>(outcome.search_cutoffs);
+  if (outcome.search_cutoffs > 0 && tally_solves_deals(tally)) ++tally.unsolved_games;
 }
 
 }  // namespace
@@ -182,9 +187,13 @@ void tally_add_lengths(TurnArray& lengths, Tally& tally) {
 }
 
 bool tally_has_search(const Tally& tally) {
-  const auto searches = [](Strategy strategy) { return strategy == Strategy::perfect; };
-  return searches(tally.players[0]) || searches(tally.players[1]) ||
-         (tally.compare && searches(tally.compare->b));
+  return strategy_searches(tally.players[0]) || strategy_searches(tally.players[1]) ||
+         (tally.compare && strategy_searches(tally.compare->b));
+}
+
+bool tally_solves_deals(const Tally& tally) {
+  return tally.players[0] == Strategy::perfect && tally.players[1] == Strategy::perfect &&
+         !tally.compare;
 }
 
 std::optional<SeedRange> seeds_join(std::vector<SeedRange>& seeds) {
@@ -234,7 +243,8 @@ Error sums_overflow(const Tally& from, const Tally& into) {
       add_checked(into.turn_sum, from.turn_sum, sum) &&
       add_checked(into.reshuffled_games, from.reshuffled_games, sum) &&
       add_checked(into.reshuffles, from.reshuffles, sum) &&
-      add_checked(into.search_cutoffs, from.search_cutoffs, sum);
+      add_checked(into.search_cutoffs, from.search_cutoffs, sum) &&
+      add_checked(into.unsolved_games, from.unsolved_games, sum);
   for (auto count = from.turn_counts.begin(); fits && count != from.turn_counts.end(); ++count) {
     const auto held = into.turn_counts.find(count->first);
     fits = held == into.turn_counts.end() || add_checked(held->second, count->second, sum);
@@ -260,6 +270,7 @@ void add_figures(const Tally& from, Tally& into) {
   into.reshuffled_games += from.reshuffled_games;
   into.reshuffles += from.reshuffles;
   into.search_cutoffs += from.search_cutoffs;
+  into.unsolved_games += from.unsolved_games;
   auto hint = into.turn_counts.begin();
   for (const auto& [turns, games] : from.turn_counts) {
     hint = into.turn_counts.try_emplace(hint, turns, 0);

@@ -53,7 +53,8 @@ struct Tally {
   std::uint64_t reshuffles = 0;                        // re-shuffles in all
   std::optional<Comparison> compare;  // with the games of each deal under another strategy
   Table table = Table::open;          // what the players saw of each other's hands
-  std::uint64_t search_cutoffs = 0;   // the perfect player's turns whose search ran out
+  std::uint64_t search_cutoffs = 0;   // the searching players' turns whose search ran out
+  std::uint64_t unsolved_games = 0;   // games with a turn whose search ran out, at most games
 
   friend bool operator==(const Tally&, const Tally&) = default;
 };
@@ -63,8 +64,12 @@ inline bool add_checked(std::uint64_t a, std::uint64_t b, std::uint64_t& sum) {
   return !__builtin_add_overflow(a, b, &sum);
 }
 
-// Whether a player of the tally is the perfect player, whose search's cut-offs it reports.
+// Whether a player of the tally searches, so that it reports the cut-offs of its searches.
 bool tally_has_search(const Tally& tally);
+
+// Whether both players of the tally are perfect, so that each game's result is its deal's
+// value under best play, unless a search of it ran out.
+bool tally_solves_deals(const Tally& tally);
 
 // Counts one deal of a comparison: whether the seat's player won under A, and under B.
 void comparison_add(bool won_a, bool won_b, Comparison& comparison);

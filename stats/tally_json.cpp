@@ -77,6 +77,8 @@ std::string tally_json(const Tally& tally, bool name_players) {
   if (tally.table == Table::closed) text += ",\n  " + member(Key::table) + "\"closed\"";
   if (tally_has_search(tally))
     text += ",\n  " + member(Key::search_cutoffs) + number(tally.search_cutoffs);
+  if (tally_solves_deals(tally))
+    text += ",\n  " + member(Key::unsolved_games) + number(tally.unsolved_games);
   if (const auto& pairs = tally.compare) {
     text += ",\n  " + member(Key::compare) + "{" + member(Key::a) + quoted(pairs->a) + ", " +
             member(Key::b) + quoted(pairs->b) + ", " + member(Key::seat) +

@@ -45,6 +45,8 @@ constexpr Field kSummaryFields[] = {
     {key_name(Key::table), Holds::table, Part::summary, nullptr, 0, 0, 0, false},
     {key_name(Key::search_cutoffs), Holds::whole, Part::summary, &Figures::search_cutoffs, 0, kAny,
      0, false},
+    {key_name(Key::unsolved_games), Holds::whole, Part::summary, &Figures::unsolved_games, 0, kAny,
+     0, false},
     only(part(Key::tournament, Part::strategies), Kind::tournament),
     only(whole(Key::deals, &Figures::deals), Kind::tournament),
     only(part(Key::cells, Part::cells), Kind::tournament),

@@ -381,6 +381,7 @@ Tally SummaryLayout::tally_of(Builder& read) {
   tally.reshuffles = figures.reshuffles;
   tally.table = read.table;
   tally.search_cutoffs = figures.search_cutoffs;
+  tally.unsolved_games = figures.unsolved_games;
   if (read.compares) {
     tally.compare = Comparison{*read.strategies[2],      *read.strategies[3], figures.both,
                                figures.a_only,           figures.b_only,      figures.neither,

@@ -48,7 +48,7 @@ struct Figures {
   std::uint64_t decks, games, draws, wins[2];
   std::uint64_t sum, max, max_seed, reshuffled, reshuffles;
   std::uint64_t both, a_only, b_only, neither, seat;
-  std::uint64_t search_cutoffs, deals;
+  std::uint64_t search_cutoffs, unsolved_games, deals;
 };
 
 // What an object's member holds.

@@ -166,6 +166,18 @@ std::string tally_summary(const Tally& tally) {
     text += format("Searches that ran out of budget: %s turn%s\n\n",
                    grouped(tally.search_cutoffs).c_str(), tally.search_cutoffs == 1 ? "" : "s");
   }
+  if (tally_solves_deals(tally)) {
+    // Between two perfect players a game's result is its deal's value, where no search ran out.
+    const std::uint64_t unsolved = tally.unsolved_games;
+    text += format("Under best play by both: %s deal%s won by Player 1, %s by Player 2, %s drawn",
+                   grouped(tally.wins[0]).c_str(), tally.wins[0] == 1 ? "" : "s",
+                   grouped(tally.wins[1]).c_str(), grouped(tally.draws).c_str());
+    text += unsolved == 0 ? std::string(", every one solved\n\n")
+                          : format(
+                                ";\n%s deal%s left unsolved within the budget, counted above as "
+                                "played\n\n",
+                                grouped(unsolved).c_str(), unsolved == 1 ? "" : "s");
+  }
   text += length_histogram(tally);
   if (tally.compare)
     text.append("\n").append(

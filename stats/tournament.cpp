@@ -242,8 +242,7 @@ Error tournament_inconsistency(const Tournament& tournament) {
 }
 
 bool tournament_has_search(const Tournament& tournament) {
-  return std::find(tournament.strategies.begin(), tournament.strategies.end(), Strategy::perfect) !=
-         tournament.strategies.end();
+  return std::any_of(tournament.strategies.begin(), tournament.strategies.end(), strategy_searches);
 }
 
 std::optional<std::uint64_t> tournament_search_cutoffs(const Tournament& tournament) {

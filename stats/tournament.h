@@ -57,8 +57,7 @@ Error strategies_inconsistency(const std::vector<Strategy>& strategies);
 // of its search cut-offs. A success when it all agrees.
 Error tournament_inconsistency(const Tournament& tournament);
 
-// Whether a strategy of the tournament is the perfect player, whose search's cut-offs it
-// reports.
+// Whether a strategy of the tournament searches, so that it reports its search's cut-offs.
 bool tournament_has_search(const Tournament& tournament);
 // The turns of all its cells whose search ran out; nullopt when the sum would pass 2^64 - 1.
 std::optional<std::uint64_t> tournament_search_cutoffs(const Tournament& tournament);

@@ -51,12 +51,12 @@ TEST(Stats, RefusesBadArgumentsWithAUsageError) {
       {{"--games", "10", "-jq"}, "unrecognised argument '-jq'"},
       {{"--player1", "human"},
        "invalid strategy 'human': it must be one of first, last, random, longest, steer, sampler, "
-       "perfect"},
+       "perfect, counter"},
       {{"--player2", "last,first"}, "invalid strategy 'last,first': it must be one strategy"},
       {{"--compare", "last"}, "option '--compare' needs two strategies, A,B"},
       {{"--compare", "last,bogus"},
        "invalid strategy 'bogus': it must be one of first, last, random, longest, steer, sampler, "
-       "perfect"},
+       "perfect, counter"},
       {{"--compare", "steer,steer"},
        "invalid comparison 'steer,steer': A and B must be two different strategies"},
       {{"--compare", "last,first", "--player1", "last"},

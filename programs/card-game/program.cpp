@@ -40,8 +40,9 @@ std::string cannot_write() {
 }
 
 // Says why `decks` cannot be played, on `out` for a count out of range and on `err` for one
-// that does not fit in memory, and returns the exit status; -1, saying nothing, when it can.
-int refuse_count(std::int64_t decks, std::FILE* out, std::FILE* err) {
+// that does not fit in memory with what the players take, and returns the exit status; -1,
+// saying nothing, when it can.
+int refuse_count(std::int64_t decks, const Players& players, std::FILE* out, std::FILE* err) {
   if (decks < 1) {
     std::fputs(kTooFew, out);
     return EXIT_SUCCESS;
@@ -50,7 +51,11 @@ int refuse_count(std::int64_t decks, std::FILE* out, std::FILE* err) {
     std::fprintf(out, "Number of decks must be <= %" PRId32 "!!!!\n", kMaxDecks);
     return EXIT_SUCCESS;
   }
-  const std::uint64_t need = game_memory_bytes(decks);
+  std::uint64_t need = game_memory_bytes(decks);
+  for (const SeatChoice& choice : players) {
+    if (!choice.person)
+      need += player_memory_bytes(choice.strategy, static_cast<std::int32_t>(decks));
+  }
   if (const std::uint64_t limit = memory_available(); need > limit) {
     return fail_with(err, "not enough memory for " + std::to_string(decks) + " decks: they need " +
                               std::to_string(mebibytes_up(need)) + " MiB, and " +
@@ -90,7 +95,7 @@ int run(std::FILE* in, std::FILE* out, std::FILE* err, std::uint32_t seed, const
       return fail_with(err,
                        std::string("cannot read the number of decks: ") + std::strerror(errno));
     }
-    const int refused = refuse_count(decks, out, err);
+    const int refused = refuse_count(decks, players, out, err);
     if (refused < 0) break;
     // A person who mistyped is asked again, a few times, unless the input has ended.
     if (!human || asked == kCountAsks || std::feof(in)) return refused;

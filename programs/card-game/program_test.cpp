@@ -63,7 +63,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnow) {
       {{"--seeds=4"}, "unrecognised argument '--seeds=4'"},
       {{"--player1", "best"},
        "invalid strategy 'best': it must be one of first, last, random, longest, steer, sampler, "
-       "perfect, human"},
+       "perfect, counter, human"},
       {{"--player2"}, "option '--player2' needs a strategy"},
       {{"--player"}, "option '--player' is ambiguous"},
       {{"-j"}, "unrecognised argument '-j'"},
@@ -260,14 +260,15 @@ TEST(Program, EndsAGameWhoseSearchesRanOutWithTheirCount) {
     std::vector<const char*> arguments;
     const char* last_lines;  // how the game ends
   } cases[] = {
-      {{"--seed", "4", "--player1", "perfect", "--search-budget", "1"},
-       "\nPlayer 1 won\n\nSearches that ran out of budget: 11 turns\n"},
+      {{"--seed", "4", "--player1", "counter", "--search-budget", "1"},
+       "\nPlayer 1 won\n\nSearches that ran out of budget: 12 turns\n"},
       // Both seats' turns, as card-game-stats counts them for the same deal.
-      {{"--seed", "4", "--player2", "perfect", "--player1", "perfect", "--search-budget", "1"},
-       " won\n\nSearches that ran out of budget: 30 turns\n"},
-      {{"--seed", "1", "--player1", "perfect", "--search-budget", "1"},
-       "\n\nSearches that ran out of budget: 1 turn\n"},
+      {{"--seed", "4", "--player2", "perfect", "--player1", "counter", "--search-budget", "1"},
+       " won\n\nSearches that ran out of budget: 25 turns\n"},
+      {{"--seed", "1", "--player1", "counter", "--search-budget", "1"},
+       "\n\nSearches that ran out of budget: 2 turns\n"},
       // None ran out: the game ends as it always did.
+      {{"--seed", "4", "--player1", "counter"}, " won\n\n"},
       {{"--seed", "4", "--player1", "perfect"}, " won\n\n"},
   };
   for (const Case& c : cases) {
