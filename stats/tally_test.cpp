@@ -15,15 +15,6 @@
 
 namespace {
 
-// What a call said: empty for a success.
-std::string said(const Error& error) {
-  return std::string(error.message());
-}
-template <typename T>
-std::string said(const Expected<T>& read) {
-  return std::string(read.error().message());
-}
-
 // The outcomes of seeds 1 to 20 with one deck, read off the transcripts of
 // `card-game --seed N`: the winner, the turns and the re-shuffles.
 Tally tally_of(std::uint32_t first, std::uint32_t last) {

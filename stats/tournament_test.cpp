@@ -14,17 +14,9 @@
 #include "stats/tally_text.h"
 #include "stats/tournament_json.h"
 #include "stats/tournament_text.h"
+#include "tests/support/test_support.h"
 
 namespace {
-
-// What a call said: empty for a success.
-std::string said(const Error& error) {
-  return std::string(error.message());
-}
-template <typename T>
-std::string said(const Expected<T>& read) {
-  return std::string(read.error().message());
-}
 
 const std::vector<Strategy> kThree = {Strategy::first, Strategy::longest, Strategy::random};
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "cards/card_pile.h"
 #include "system/file_text.h"
 
@@ -89,3 +90,12 @@ std::string cpuinfo_field(const std::string& name);
 
 // Whether /proc/cpuinfo lists every one of `flags` for this processor.
 bool cpuinfo_lists(const std::vector<std::string>& flags);
+
+// What a call that can fail said: its message, or nothing for a success.
+inline std::string said(const Error& error) {
+  return std::string(error.message());
+}
+template <typename T>
+std::string said(const Expected<T>& result) {
+  return std::string(result.error().message());
+}
