@@ -288,6 +288,7 @@ TEST(MemoryLimit, CpuQuotasCapTheProcessors) {
 TEST(CanTake, SaysWhetherABlockCanBeHadNow) {
   EXPECT_TRUE(can_take(std::size_t{256} << 10));
 #ifndef CARD_GAME_ASAN  // whose allocator ends the program at a block too large to be had
-  EXPECT_FALSE(can_take(std::numeric_limits<std::size_t>::max() / 2));
+  // More than any address space holds, on 32-bit builds too.
+  EXPECT_FALSE(can_take(std::numeric_limits<std::size_t>::max() - (std::size_t{1} << 20)));
 #endif
 }
