@@ -172,7 +172,7 @@ void tally_add(std::uint32_t seed, const GameOutcome& outcome, Tally& tally, Tur
   add_but_length(seed, outcome, tally);
   const auto turns = static_cast<std::uint64_t>(outcome.turns);
   if (turns < lengths.games.size()) {
-    ++lengths.games[turns];
+    ++lengths.games[static_cast<std::size_t>(turns)];  // below the array's size
   } else {
     ++tally.turn_counts[turns];
   }
