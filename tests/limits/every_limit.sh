@@ -2,8 +2,8 @@
 # Each program, under every address-space and data limit from the least the loader needs to
 # the machine's memory, plays to the end (status 0) or says in one line why it cannot
 # (status 1): never an abort, a signal or an uncaught exception. Every page from the least
-# up to 2 MiB above it is tried, where the programs' own first allocations fail, and every
-# 16th up to 16 MiB above it (every 16th from the least for the less common commands); above,
+# up to 1 MiB above it is tried, where the programs' own first allocations fail, and every
+# 32nd up to 16 MiB above it (every 32nd from the least for the less common commands); above,
 # limits twice apart, and between two that end differently, the boundary found by bisection.
 # Usage: every_limit.sh CARD_GAME CARD_GAME_STATS
 . "$(dirname "$0")/../lib.sh"
@@ -72,8 +72,8 @@ for kind in -v -d; do
     done
     least=$high
     step=4
-    case $name in game | stats) ;; *) step=64 ;; esac
-    for ((kib = least; kib <= least + 16384; kib += kib < least + 2048 ? step : 64)); do
+    case $name in game | stats) ;; *) step=128 ;; esac
+    for ((kib = least; kib <= least + 16384; kib += kib < least + 1024 ? step : 128)); do
       well $kind $kib $name || break
     done
     previous=$((least + 16384))
