@@ -119,7 +119,8 @@ TEST_F(OutputFileTest, OpensADeviceThatStandardOutputWritesAnew) {
 // folder, whatever $TMPDIR says, and only linked in as that name at the end: until then,
 // and after an output abandoned, the folder holds nothing.
 TEST_F(OutputFileTest, ANewNameTooLongForATemporaryAppearsOnlyWhenCommitted) {
-  const std::string name = std::string(250, 'r') + ".csv";
+  std::string name(250, 'r');
+  name += ".csv";  // appended: GCC 12 warns wrongly of string + ".csv" once it is inlined
   const char* tmp = std::getenv("TMPDIR");
   const std::string old_tmp = tmp ? tmp : "";
   ASSERT_EQ(setenv("TMPDIR", at("gone").c_str(), 1), 0);
