@@ -117,7 +117,9 @@ TEST(Tournament, ReadsBackTheJsonItWritesAndRefusesWhatDoesNotAddUp) {
        "the tournament's cell 4: the tally has a field \"deals\" that only a tournament has"},
       {changed([](nlohmann::json& j) { j["cells"][2].erase("draws"); }),
        "not a summary: the tournament's cell 3: the tally lacks \"draws\" at line 1, column "},
-      {changed([](nlohmann::json& j) { j["cells"][1]["seeds"] = {{1, 100}, {50, 200}}; }),
+      {changed([](nlohmann::json& j) {
+         j["cells"][1]["seeds"] = {{1, 100}, {50, 200}};
+       }),
        "not a summary: the tournament's cell 2: the tally has seed ranges that overlap"},
       {changed([](nlohmann::json& j) { j["cells"].erase(0); }), "not one for each pairing"},
       {changed([](nlohmann::json& j) { j["cells"][4]["draws"] = 1; }),
