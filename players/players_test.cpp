@@ -137,6 +137,49 @@ TEST(Counter, FindsWhatABruteForceSearchFinds) {
   }
 }
 
+// A counter player that notes whether its search foresaw a win against the other player's
+// play as it is, and plays as counter plays.
+class Foreseeing final : public FullViewPlayer {
+ public:
+  void start_full(const FullView& view) override {
+    foresaw_win = false;
+    counter_.start_full(view);
+  }
+  std::int32_t choose_full(const FullView& view) override {
+    if (std::ranges::distance(pile_matches(view.hand(), view.top())) >= 2) {
+      const CounterSearch found = counter_search(view, kDefaultSearchBudget);
+      foresaw_win = foresaw_win || std::ranges::find(found.values, 2) != found.values.end();
+    }
+    return counter_.choose_full(view);
+  }
+  bool foresaw_win = false;
+
+ private:
+  Counter counter_{kDefaultSearchBudget};
+};
+
+// Against a sampler, which it plays on copies of it with its seat's draws, every win that the
+// search foresees comes true.
+TEST(Counter, ForeseesTheSamplersPlay) {
+  OwnedGame played;
+  int foreseen = 0;
+  for (const int seat : {1, 2}) {
+    Foreseeing counter;
+    Sampler sampler(4);
+    played.game.seats[seat - 1].player = &counter;
+    played.game.seats[2 - seat].player = &sampler;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(testing::Message() << "seat " << seat << ", seed " << seed);
+      GameOutcome outcome{};
+      ASSERT_EQ(game_deal_and_play(1, seed, played.game, outcome), GameStatus::over);
+      if (!counter.foresaw_win) continue;
+      ++foreseen;
+      EXPECT_EQ(outcome.winner, seat);
+    }
+  }
+  EXPECT_GT(foreseen, 40);  // most deals
+}
+
 TEST(Counter, RunsOutOfBudgetAndCountsIt) {
   // Seed 2's game has a turn of Player 1 whose search visits more than one position.
   OwnedGame played;

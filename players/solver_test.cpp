@@ -245,4 +245,30 @@ TEST(Solver, ValuesSmallDealsAsTheMinimaxDoes) {
   EXPECT_GT(decided, 50);  // the choices were searched, not only the values
 }
 
+// The budget bounds the positions of a turn: at most that many are visited, the turn is
+// counted as run out when they do not suffice, and a budget that suffices finds what a
+// larger one does.
+TEST(Solver, VisitsNoMorePositionsThanItsBudget) {
+  OwnedGame dealt;
+  ASSERT_TRUE(dealt.ok());
+  random_seed(2);
+  ASSERT_EQ(game_deal(1, dealt.game, nullptr), GameStatus::playing);
+  const std::uint32_t generator = random_state();
+  Solver unbounded(std::size_t{1} << 20);
+  const SolverChoice full = unbounded.solve(1, dealt.game, generator, std::int64_t{1} << 40);
+  ASSERT_FALSE(full.ran_out);
+  ASSERT_GT(full.positions, 2);
+  for (const std::int64_t budget :
+       {std::int64_t{1}, std::int64_t{2}, full.positions - 1, full.positions, full.positions + 1}) {
+    SCOPED_TRACE(budget);
+    Solver solver(std::size_t{1} << 20);
+    const SolverChoice found = solver.solve(1, dealt.game, generator, budget);
+    EXPECT_LE(found.positions, budget);
+    EXPECT_EQ(found.ran_out, budget < full.positions);
+    if (!found.ran_out) {
+      EXPECT_EQ(found.value, full.value);
+    }
+  }
+}
+
 }  // namespace

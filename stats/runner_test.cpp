@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "cards/node_pool.h"
 #include "game/game_memory.h"
+#include "players/solver.h"
 #include "stats/tally_json.h"
 #include "stats/tournament_json.h"
 #include "tests/support/test_support.h"
@@ -61,8 +63,6 @@ TEST(Runner, GivesEveryJobWorkWhenGamesAreFew) {
 
 TEST(Runner, PlaysTheSameGamesOfEveryStrategyOnAnyNumberOfJobs) {
   // The players that keep state from turn to turn, with the rows that a job writes.
-  // A search's table holds nothing of another deal, so that a job's games do not depend on
-  // the deals it played before, even where the budget runs out.
   for (const PlayerSettings settings :
        {PlayerSettings{Table::open, kDefaultEffort, 2000}, PlayerSettings{Table::closed, 4, 50}}) {
     for (const Strategy strategy : {Strategy::sampler, Strategy::perfect, Strategy::counter}) {
@@ -279,6 +279,36 @@ TEST(Runner, FitsTheJobsThatTheUserDidNotGiveToTheMemory) {
   // The rows that wait for the CSV count in each job.
   EXPECT_GT(fit_jobs(plan, true, 4, true, kStack, 0).need,
             fit_jobs(plan, false, 4, true, kStack, 0).need);
+}
+
+// A searching player's table or copies of the game count in each job, for each strategy that
+// each seat plays.
+TEST(Runner, CountsWhatTheSearchingPlayersOfAJobTake) {
+  constexpr std::uint64_t kStack = 8 << 20;
+  const auto need = [](RunPlan plan) { return fit_jobs(plan, false, 3, true, kStack, 0).need; };
+  // Players off the rule engine, which holds games of its own.
+  const RunPlan plain{1, SeedRange{1, 1000}, 1, {Strategy::random, Strategy::random}};
+  RunPlan perfect = plain;
+  perfect.players[1] = Strategy::perfect;
+  EXPECT_EQ(need(perfect), need(plain) + 3 * kSolverTableBytes);
+  RunPlan both = perfect;
+  both.players[0] = Strategy::perfect;
+  EXPECT_EQ(need(both), need(plain) + 6 * kSolverTableBytes);
+  RunPlan compared = plain;
+  compared.compare_with = Strategy::perfect;
+  EXPECT_EQ(need(compared), need(perfect));
+  const RunPlan rule{1, SeedRange{1, 1000}, 1};
+  RunPlan tournament = rule;
+  tournament.tournament = {Strategy::first, Strategy::perfect, Strategy::last};
+  EXPECT_EQ(job_players_bytes(tournament), 2 * kSolverTableBytes);
+  // A game of more decks than the solver takes needs no table; counter's copies are bounded.
+  RunPlan large = perfect;
+  large.decks = 5;
+  EXPECT_EQ(job_players_bytes(large), 0u);
+  large.players[1] = Strategy::counter;
+  large.decks = 20000;
+  EXPECT_EQ(job_players_bytes(large),
+            pool_bytes_for(2 * (std::uint64_t{20000} * kCardsPerDeck + 4)));
 }
 
 TEST(Runner, CountsTheGamesOfAChunkThatTheRuleEngineHoldsInEachJob) {

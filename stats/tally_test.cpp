@@ -514,6 +514,61 @@ TEST(Tally, KeepsTheTableAndTheSearchCutOffsThroughJsonAndMerges) {
       << "a summary without a search says nothing of it";
 }
 
+// Between two perfect players each game is its deal's value, unless a search of it ran out:
+// the summary says so, and its JSON keeps the unsolved games through a read and a merge.
+TEST(Tally, SaysTheDealsValuesBetweenTwoPerfectPlayers) {
+  Tally both{};
+  both.players[0] = both.players[1] = Strategy::perfect;
+  // Seeds 1 to 4: a win for Player 1 of 13 turns, one for Player 2 of 14 whose search ran
+  // out at 2 turns, another win for Player 1, a draw of 30.
+  const GameOutcome outcomes[] = {{1, 13, 0, 0}, {2, 14, 0, 2}, {1, 17, 0, 0}, {0, 30, 1, 0}};
+  std::uint32_t seed = 0;
+  for (const GameOutcome& outcome : outcomes) tally_add(++seed, outcome, both);
+  both.seeds = {SeedRange{1, 4}};
+  EXPECT_EQ(both.unsolved_games, 1u);
+  EXPECT_EQ(both.search_cutoffs, 2u);
+  const std::string text = tally_summary(both);
+  EXPECT_NE(text.find("\nUnder best play by both: 2 deals won by Player 1, 1 by Player 2, 1 drawn;"
+                      "\n1 deal left unsolved within the budget, counted above as played\n"),
+            std::string::npos)
+      << text;
+  const std::string json = tally_json(both);
+  EXPECT_NE(json.find("\"search_cutoffs\": 2,\n  \"unsolved_games\": 1"), std::string::npos)
+      << json;
+  const Expected<Tally> read = tally_from_json(json);
+  ASSERT_TRUE(read) << said(read);
+  EXPECT_EQ(*read, both);
+  Tally more{};
+  more.players[0] = more.players[1] = Strategy::perfect;
+  tally_add(9, GameOutcome{2, 14, 0, 5}, more);
+  more.seeds = {SeedRange{9, 9}};
+  ASSERT_EQ(said(tally_merge(more, both)), "");
+  EXPECT_EQ(both.unsolved_games, 2u);
+  // Every deal solved; and a summary of other players says nothing of deals.
+  Tally solved{};
+  solved.players[0] = solved.players[1] = Strategy::perfect;
+  tally_add(1, outcomes[0], solved);
+  solved.seeds = {SeedRange{1, 1}};
+  EXPECT_NE(tally_summary(solved).find(
+                "Under best play by both: 1 deal won by Player 1, 0 by Player 2, 0 drawn, every "
+                "one solved\n"),
+            std::string::npos);
+  Tally against = both;
+  against.players[1] = Strategy::first;
+  against.unsolved_games = 0;
+  EXPECT_EQ(tally_summary(against).find("best play"), std::string::npos);
+  EXPECT_EQ(tally_json(against).find("unsolved_games"), std::string::npos);
+  // Unsolved games that are not the games whose searches ran out are refused.
+  for (const std::uint64_t unsolved : {std::uint64_t{0}, std::uint64_t{6}}) {
+    SCOPED_TRACE(unsolved);
+    Tally wrong = both;
+    wrong.unsolved_games = unsolved;
+    EXPECT_EQ(said(tally_from_json(tally_json(wrong))),
+              "the tally does not add up: its unsolved games are not the games whose searches "
+              "ran out");
+  }
+}
+
 TEST(Tally, ReadsBackTheJsonItWrites) {
   const Tally tally = tally_of(1, 20);
   const std::string json = tally_json(tally);
