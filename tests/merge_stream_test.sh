@@ -93,7 +93,16 @@ for summary in "$tmp"/low.json "$tmp"/whole.json "$tmp"/t.json "$tmp"/compared.j
   name=${summary##*/}
   (cd "${summary%/*}" && "$program" --merge "$name" --json - >"$tmp/file.out" 2>"$tmp/file.err")
   file_status=$?
-  dd if="$summary" bs=1 status=none | "$stats" --merge - --json - >"$tmp/pipe.out" 2>"$tmp/pipe.err"
+  # A byte at each write, and for a small summary a pause after each, so that each read
+  # takes one byte.
+  if [ "$(stat -c %s "$summary")" -le 8192 ]; then
+    python3 -c 'import os, sys, time
+for byte in open(sys.argv[1], "rb").read():
+    os.write(1, bytes([byte]))
+    time.sleep(0.0002)' "$summary"
+  else
+    dd if="$summary" bs=1 status=none
+  fi | "$stats" --merge - --json - >"$tmp/pipe.out" 2>"$tmp/pipe.err"
   pipe_status=$?
   [ "$file_status" -eq "$pipe_status" ] ||
     fail "$name: status $file_status from its file, $pipe_status a byte at a time"
