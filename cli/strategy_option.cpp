@@ -76,6 +76,6 @@ std::string effort_help() {
 }
 
 std::string search_budget_help() {
-  return "the positions perfect may search at one turn\n(default " +
+  return "the positions perfect or counter may search at a turn\n(default " +
          std::to_string(kDefaultSearchBudget) + ")";
 }

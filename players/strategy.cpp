@@ -40,9 +40,9 @@ const std::vector<StrategyInfo>& strategy_list() {
       {Strategy::sampler, "sampler",
        "plays the match that wins most over samples of what it cannot see"},
       {Strategy::perfect, "perfect",
-       "plays a match that wins whatever the other does, seeing the whole deal: a yardstick"},
+       "plays a match that wins against any reply, seeing all: a yardstick"},
       {Strategy::counter, "counter",
-       "plays the best reply to the other's play, seeing it and the whole deal: a yardstick"},
+       "plays the best reply to the other's play, seeing all: a yardstick"},
   };
   return list;
 }
