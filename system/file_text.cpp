@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <new>
 
+#include "system/descriptors.h"
+#include "system/name_walk.h"
+
 Expected<std::string> read_file_text(const std::string& path) {
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) return Error("", errno);
@@ -38,8 +41,17 @@ std::optional<std::string> read_whole_file(const std::string& path) {
   return std::move(*read);
 }
 
-InputStream::InputStream(const std::string& path)
-    : descriptor_(path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+InputStream::InputStream(const std::string& path) {
+  // A standard descriptor that the program filled was closed when the user named it.
+  if (path != "-" && (filled_standard_descriptor(0) || filled_standard_descriptor(1) ||
+                      filled_standard_descriptor(2))) {
+    const Expected<Place> walked = walk(path);
+    if (!walked && walked.error().errno_value() == ENOENT) {
+      error_ = ENOENT;
+      return;
+    }
+  }
+  descriptor_ = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) error_ = errno;
 }
 

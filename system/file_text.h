@@ -26,7 +26,7 @@ class InputStream {
   int error() const { return error_; }  // errno, or 0
 
  private:
-  int descriptor_;
+  int descriptor_ = -1;
   int error_ = 0;
   char buffer_[65536];
 };

@@ -54,13 +54,16 @@ run --csv /dev/fd/3/out.csv 3<behind >/dev/null 2>err && written behind/out.csv 
   fail "a file in the folder behind /dev/fd/3: $(cat err)"
 
 # A descriptor open to read and write is cut as `>` cuts it; a closed standard input that
-# the program filled is no name of the user's.
+# the program filled is no name of the user's, to write or to read.
 printf '%020000d' 0 >rw.csv  # longer than the rows
 run --csv /dev/fd/4 4<>rw.csv >/dev/null 2>err && written rw.csv ||
   fail "a descriptor open to read and write: $(cat err), $(wc -c <rw.csv) bytes"
 run --csv /dev/stdin <&- >/dev/null 2>err
 [ $? -eq 1 ] && grep -qx "card-game-stats: cannot write '/dev/stdin': No such file or directory" err ||
   fail "/dev/stdin closed: $(cat err)"
+"$stats" --merge /dev/stdin <&- >/dev/null 2>err
+[ $? -eq 1 ] && grep -qx "card-game-stats: cannot read '/dev/stdin': No such file or directory" err ||
+  fail "/dev/stdin closed, to merge: $(cat err)"
 
 # $TMPDIR gone: a file of two links is still copied over, from beside it.
 echo old >linked.csv && ln linked.csv linked-too.csv
