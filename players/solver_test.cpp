@@ -54,7 +54,10 @@ void reshuffle(Board& board) {
 }
 
 // Plays the hand's card at `at`, or takes a card when `at` is the hand's size; true when
-// the game is over.
+// the game is over. GCC 12 at -O3 sees a null pointer in an insert at a vector's front that
+// cannot be there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnull-dereference"
 bool move(Board& board, int p, std::size_t at) {
   std::vector<Card>& hand = board.hands[p];
   if (at < hand.size()) {
@@ -71,6 +74,7 @@ bool move(Board& board, int p, std::size_t at) {
   reshuffle(board);
   return false;
 }
+#pragma GCC diagnostic pop
 
 std::string key_of(const Board& board, int p) {
   std::string key;
@@ -222,6 +226,12 @@ TEST(Solver, ValuesSmallDealsAsTheMinimaxDoes) {
     const SolverChoice solved = solver.solve(1, table.game, generator, 1'000'000);
     ASSERT_FALSE(solved.ran_out);
     EXPECT_EQ(value_of(solved.value), value);
+    // The same piles with the re-shuffles drawn otherwise are another position, though the
+    // table still holds the first.
+    const std::uint32_t other_generator = generator ^ 0x2545F491u;
+    std::map<std::string, int> seen_other;
+    EXPECT_EQ(value_of(solver.solve(1, table.game, other_generator, 1'000'000).value),
+              minimax(board_of(table.game, other_generator), 0, seen_other));
     // Where Player 1 chooses at once, the match it plays holds the value.
     std::int32_t position = 0;
     std::size_t chosen = board.hands[0].size();
@@ -268,6 +278,23 @@ TEST(Solver, VisitsNoMorePositionsThanItsBudget) {
     if (!found.ran_out) {
       EXPECT_EQ(found.value, full.value);
     }
+  }
+}
+
+// A game of more cards than the solver takes is not searched, and takes no table.
+TEST(Solver, SearchesNoGameOfMoreThanItsCards) {
+  OwnedGame dealt;
+  ASSERT_TRUE(dealt.ok());
+  for (const std::int32_t decks : {4, 5}) {
+    SCOPED_TRACE(decks);
+    game_clear(dealt.game);
+    random_seed(7);
+    ASSERT_EQ(game_deal(decks, dealt.game, nullptr), GameStatus::playing);
+    Solver solver(std::size_t{1} << 16);
+    const SolverChoice found = solver.solve(1, dealt.game, random_state(), 50);
+    EXPECT_EQ(found.positions > 0, decks == 4);
+    EXPECT_EQ(solver.table_bytes() > 0, decks == 4);
+    EXPECT_TRUE(found.ran_out || decks == 4);
   }
 }
 
