@@ -184,7 +184,10 @@ Error OutputFile::open(const std::string& path, std::FILE* standard_output) {
   struct stat status {};
   if (fstat(place.object, &status) != 0) return failure(errno);
   if (!S_ISREG(status.st_mode)) {
-    return write_through(reopen(place.object, O_WRONLY | O_TRUNC));
+    // By its name where it has one, so that this needs no /proc.
+    return write_through(place.folder >= 0 ? openat(place.folder, place.name.c_str(),
+                                                    O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY)
+                                           : reopen(place.object, O_WRONLY | O_TRUNC));
   }
   struct stat standard {};
   if (fstat(fileno(standard_output), &standard) == 0 && standard.st_dev == status.st_dev &&
