@@ -37,7 +37,7 @@ std::int32_t read_pile(const CardPile* pile, Kind* kinds) {
 
 void set_hand(int p, const Kind* kinds, std::int32_t count, PlayOut& out) {
   out.size[p] = 0;
-  std::memset(out.suits[p], 0, sizeof out.suits[p]);
+  out.suits[p] = {};
   std::memset(out.ranks[p], 0, sizeof out.ranks[p]);
   std::memset(out.kinds[p], 0, sizeof out.kinds[p]);
   for (std::int32_t at = 0; at < count; ++at) out.add(p, kinds[at]);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "game/suit_counts.h"
 #include "players/sampler.h"
 #include "shuffle/random.h"
 
@@ -49,7 +50,7 @@ struct PlayOut {
   std::int32_t size[2];
   std::int32_t stock_size;
   std::int32_t played_size;
-  std::uint8_t suits[2][kSuits];
+  SuitCounts<std::uint8_t> suits[2];
   std::uint8_t ranks[2][kRanks];
   std::uint8_t kinds[2][kKinds];
   std::uint32_t generator;  // the play-out's own, which steps as the game's generator does
@@ -61,7 +62,7 @@ struct PlayOut {
 
   void add(int p, Kind kind) {
     hand[p][size[p]++] = kind;
-    ++suits[p][suit_of(kind)];
+    suits[p].add(suit_of(kind));
     ++ranks[p][rank_of(kind)];
     ++kinds[p][kind];
   }
@@ -69,7 +70,7 @@ struct PlayOut {
     const Kind kind = hand[p][at];
     std::memmove(&hand[p][at], &hand[p][at + 1], static_cast<std::size_t>(size[p] - at - 1));
     --size[p];
-    --suits[p][suit_of(kind)];
+    suits[p].remove(suit_of(kind));
     --ranks[p][rank_of(kind)];
     --kinds[p][kind];
     return kind;

@@ -1,12 +1,12 @@
 // The strategies, each a choice among the matching cards of a hand.
 #include "players/strategy.h"
 
-#include <array>
 #include <cassert>
 #include <iterator>
 
 #include "cards/node_pool.h"
 #include "game/match.h"
+#include "game/suit_counts.h"
 #include "players/counter.h"
 #include "players/perfect.h"
 #include "players/sampler.h"
@@ -103,21 +103,17 @@ std::int32_t plain_choice(Strategy strategy, const SeatView& seat) {
       return static_cast<std::int32_t>(seat.draw() % static_cast<std::uint64_t>(matches)) + 1;
     case Strategy::longest:
     case Strategy::steer: {
-      std::array<std::int64_t, kSuits> held{};
-      for (const CardNode* node = node_next(hand->head); node; node = node_next(node)) {
-        ++held[static_cast<std::size_t>(node_card(node).suit)];
-      }
-      const auto count = [&held](Card card) { return held[static_cast<std::size_t>(card.suit)]; };
+      const SuitCounts<std::int32_t> held(hand);
+      const auto count = [&held](Card card) { return held[card.suit]; };
       std::int32_t best = 0;  // none yet
-      std::int64_t best_count = 0;
+      std::int32_t best_count = 0;
       std::int32_t at = 0;
       for (const Card card : cards) {
         ++at;
         // Steering takes only a change of suit to one that the hand, once the card is
         // played, holds more of than the top card's.
         if (strategy == Strategy::steer &&
-            (card.suit == top.suit ||
-             count(card) - 1 <= held[static_cast<std::size_t>(top.suit)])) {
+            (card.suit == top.suit || count(card) - 1 <= held[top.suit])) {
           continue;
         }
         if (best == 0 || count(card) > best_count) {
