@@ -222,9 +222,9 @@ struct Child {
 };
 
 // One df-pn search of whether `attacker` can force a win, within a budget of positions.
-class Search {
+class ProofSearch {
  public:
-  Search(PositionTable& table, int attacker, std::int64_t budget, std::int64_t& visits)
+  ProofSearch(PositionTable& table, int attacker, std::int64_t budget, std::int64_t& visits)
       : table_(table), attacker_(attacker), budget_(budget), visits_(visits) {}
 
   bool ran_out() const { return ran_out_; }
@@ -388,7 +388,7 @@ struct Solver::Impl {
     Child children[kMostMoves];
     Proof pn = 0;
     Proof dn = 0;
-    Search mine(*table, me, budget, visits);
+    ProofSearch mine(*table, me, budget, visits);
     std::int32_t count = mine.run(pos, me, children, pn, dn);
     found.positions = visits;
     if (pn == 0) {
@@ -406,7 +406,7 @@ struct Solver::Impl {
       if (count > 0) found.match = match_position(pos, me, nearest->kind);
       return found;
     }
-    Search theirs(*table, 1 - me, budget, visits);
+    ProofSearch theirs(*table, 1 - me, budget, visits);
     count = theirs.run(pos, me, children, pn, dn);
     found.positions = visits;
     if (dn == 0) {
