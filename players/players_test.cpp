@@ -232,6 +232,7 @@ TEST(Counter, WithTheDefaultBudgetPlaysAsWithNone) {
     budgeted.game.seats[seat - 1].player = &with_budget;
     unbounded.game.seats[seat - 1].player = &without_budget;
     int won = 0;
+    std::int64_t turns = 0;
     for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
       GameOutcome with{};
       GameOutcome without{};
@@ -240,8 +241,12 @@ TEST(Counter, WithTheDefaultBudgetPlaysAsWithNone) {
       ASSERT_EQ(with, without) << "seed " << seed;
       ASSERT_EQ(with.search_cutoffs, 0) << "seed " << seed;
       won += with.winner == seat;
+      turns += with.turns;
     }
-    EXPECT_GT(won, 1450);  // nearly every deal
+    // Against the rule it plays the games of the search it was before it played a sampler
+    // as it plays: these deals' wins and turns, as that search played them.
+    EXPECT_EQ(won, seat == 1 ? 1479 : 1477);
+    EXPECT_EQ(turns, seat == 1 ? 93365 : 98853);
   }
 }
 
