@@ -196,6 +196,9 @@ inline void add_to_match(Lane& lane, std::uint32_t card, std::uint64_t bit) {
 inline void start(Lane& lane, const Deal& deal, GameOutcome* outcome) {
   constexpr std::int32_t kDealt = 2 * kHandSize;
   static_assert(kDealt < kDeckCards);
+  // A turn reads the card of a slot that holds none, and of no slot, under a bit of 0: they
+  // too hold a card, so that its masks are in the table.
+  std::fill(std::begin(lane.cards), std::end(lane.cards), code_of(Card{}));
   std::memset(lane.match, 0, sizeof lane.match);
   std::uint64_t hands[2] = {0, 0};
   for (std::int32_t at = 0; at < kDealt; ++at) {
@@ -264,6 +267,7 @@ template <RulePick kPick1, RulePick kPick2>
 // slots, and moves the stock down behind them.
 inline void renumber(Lane& lane) {
   Code cards[3 * kSlots];
+  std::memcpy(cards, lane.cards, sizeof cards);  // the slots it gives no card keep theirs
   std::uint64_t hands[2] = {0, 0};
   std::memset(lane.match, 0, sizeof lane.match);
   std::int32_t next = kSlots - 1;
