@@ -105,18 +105,17 @@ class Run {
     RunReport report;
     report.jobs_started = static_cast<unsigned>(jobs.size());
     if (jobs.empty()) {
-      report.error = "cannot start a job: " + not_started;
+      report.error = Error::formatted("cannot start a job: %s", not_started.c_str());
       return report;
     }
     try {
       write_rows_and_report(progress);
     } catch (const std::bad_alloc&) {
-      stop("out of memory");
+      stop(Error("out of memory"));
     }
     for (std::thread& job : jobs) job.join();
-    if (!error_.empty()) {
+    if (error_) {
       report.error = error_;
-      report.write_error = write_error_;
       return report;
     }
     if (!plan_.tournament.empty()) {
@@ -160,26 +159,24 @@ class Run {
       if (!plan_.tournament.empty())
         tournament = tournament_of(plan_.tournament, plan_.decks, plan_.settings.table);
       if (game_create(game) != 0) {
-        stop("out of memory");
+        stop(Error("out of memory"));
       } else {
         while (const std::optional<std::uint64_t> chunk = claim()) {
           if (!play_chunk(*chunk, job, tally, lengths, tournament)) break;
         }
       }
     } catch (const std::bad_alloc&) {
-      stop("out of memory");
+      stop(Error("out of memory"));
     }
     game_release(game);
     const std::lock_guard lock(mutex_);
     try {
-      if (error_.empty()) {
+      if (!error_) {
         tally_add_lengths(lengths, tally);
-        if (const std::string why = merge_into_total(tally, tournament); !why.empty()) {
-          error_ = why;
-        }
+        error_ = merge_into_total(tally, tournament);
       }
     } catch (const std::bad_alloc&) {
-      if (error_.empty()) error_ = "out of memory";
+      if (!error_) error_ = Error("out of memory");
     }
     --running_;
     changed_.notify_all();
@@ -188,18 +185,17 @@ class Run {
   std::optional<std::uint64_t> claim() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] {
-      return !error_.empty() || next_chunk_ == chunks_ || csv_ == nullptr ||
+      return error_ || next_chunk_ == chunks_ || csv_ == nullptr ||
              next_chunk_ < rows_written_ + kChunksAheadPerJob * plan_.jobs;
     });
-    if (!error_.empty() || next_chunk_ == chunks_) return std::nullopt;
+    if (error_ || next_chunk_ == chunks_) return std::nullopt;
     return next_chunk_++;
   }
 
   // The tallies of a job added to the run's.
-  std::string merge_into_total(const Tally& tally, const Tournament& tournament) {
-    const Error why = plan_.tournament.empty() ? tally_merge(tally, total_)
-                                               : tournament_merge(tournament, total_tournament_);
-    return why ? std::string(why.message()) : std::string();
+  Error merge_into_total(const Tally& tally, const Tournament& tournament) {
+    return plan_.tournament.empty() ? tally_merge(tally, total_)
+                                    : tournament_merge(tournament, total_tournament_);
   }
 
   // Plays the deal of `seed` with the players on these strategies into `outcome`; false,
@@ -208,7 +204,7 @@ class Run {
             GameOutcome& outcome) {
     job.seat(player1, player2);
     if (game_deal_and_play(plan_.decks, seed, job.game, outcome) == GameStatus::over) return true;
-    stop("out of memory at seed " + std::to_string(seed));
+    stop(Error::formatted("out of memory at seed %" PRIu32, seed));
     return false;
   }
 
@@ -315,9 +311,9 @@ class Run {
     return true;
   }
 
-  void stop(const std::string& why) {
+  void stop(const Error& why) {
     const std::lock_guard lock(mutex_);
-    if (error_.empty()) error_ = why;
+    if (!error_) error_ = why;
     changed_.notify_all();
   }
 
@@ -330,15 +326,12 @@ class Run {
       changed_.wait_for(lock, std::chrono::milliseconds(250), [this, reported] {
         return running_ == 0 || finished_.count(rows_written_) != 0 || games_done_ != reported;
       });
-      while (error_.empty() && finished_.count(rows_written_) != 0) {
+      while (!error_ && finished_.count(rows_written_) != 0) {
         auto node = finished_.extract(rows_written_);
         lock.unlock();
         const bool written = write_rows(node.key(), node.mapped());
         lock.lock();
-        if (!written && error_.empty()) {
-          write_error_ = errno != 0 ? errno : EIO;
-          error_ = "cannot write the rows";
-        }
+        if (!written && !error_) error_ = Error("cannot write the rows", errno != 0 ? errno : EIO);
         ++rows_written_;
         changed_.notify_all();
       }
@@ -378,9 +371,8 @@ class Run {
   std::uint64_t rows_written_ = 0;                              // chunks whose rows are written
   std::map<std::uint64_t, std::vector<GameOutcome>> finished_;  // rows waiting for the CSV
   std::uint64_t games_done_ = 0;
-  unsigned running_ = 0;  // jobs started and not yet done
-  std::string error_;
-  int write_error_ = 0;  // errno of the failed write of the rows
+  unsigned running_ = 0;            // jobs started and not yet done
+  Error error_ = Error::success();  // the first failure, which stops the run
   Tally total_;
   Tournament total_tournament_;
 };

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/error.h"
 #include "stats/tally.h"
 #include "stats/tournament.h"
 
@@ -47,9 +48,10 @@ std::thread start_thread(std::function<void()> job);
 struct RunReport {
   std::optional<Tally> tally;            // the same whatever the number of jobs; nullopt on failure
   std::optional<Tournament> tournament;  // in place of the tally, for a tournament
-  std::string error;                     // why there is no tally
-  unsigned jobs_started = 0;             // fewer than planned when a thread could not start
-  int write_error = 0;                   // the system's reason when the rows could not be written
+  // Why there is neither; with the system's errno when, and only when, the rows could not be
+  // written.
+  Error error = Error::success();
+  unsigned jobs_started = 0;  // fewer than planned when a thread could not start
 };
 
 // The games in each chunk that the jobs claim: small enough that each of `jobs` has several

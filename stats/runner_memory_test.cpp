@@ -56,7 +56,7 @@ TEST(RunnerMemory, EndsTheRunWithNoTallyWhereverAJobRunsOutOfMemory) {
     SCOPED_TRACE(c.name);
     const File csv(c.rows ? std::tmpfile() : nullptr, &std::fclose);
     const RunReport whole = run_plan(c.plan, csv.get(), nullptr);
-    ASSERT_TRUE(whole.tally || whole.tournament) << whole.error;
+    ASSERT_TRUE(whole.tally || whole.tournament) << whole.error.message();
     for (std::int64_t n = 1;; ++n) {
       SCOPED_TRACE(testing::Message() << "failing from allocation " << n);
       ASSERT_LT(n, 100000) << "the job never stops allocating";
@@ -64,13 +64,13 @@ TEST(RunnerMemory, EndsTheRunWithNoTallyWhereverAJobRunsOutOfMemory) {
       const RunReport run =
           run_plan(c.plan, csv.get(), nullptr, failing_jobs(n, false, false, made));
       if (made < n) {
-        EXPECT_EQ(run.error, "");
+        EXPECT_FALSE(run.error) << run.error.message();
         EXPECT_EQ(run.tally, whole.tally);
         EXPECT_EQ(run.tournament, whole.tournament);
         break;
       }
       EXPECT_FALSE(run.tally || run.tournament) << "figures short of the games not played";
-      EXPECT_TRUE(run.error.starts_with("out of memory")) << run.error;
+      EXPECT_TRUE(run.error.message().starts_with("out of memory")) << run.error.message();
     }
   }
 }
@@ -87,7 +87,7 @@ TEST(RunnerMemory, EndsTheRunWhenAJobRunsOutOfMemoryWhileAnotherWaitsForTheRows)
   const RunReport run = run_plan(plan, csv.get(), nullptr, failing_jobs(from, true, true, made));
   EXPECT_GE(made, from);
   EXPECT_FALSE(run.tally);
-  EXPECT_TRUE(run.error.starts_with("out of memory")) << run.error;
+  EXPECT_TRUE(run.error.message().starts_with("out of memory")) << run.error.message();
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ RunText run_text(const RunPlan& plan) {
   RunText text;
   for (int c; (c = std::fgetc(csv)) != EOF;) text.rows += static_cast<char>(c);
   std::fclose(csv);
-  EXPECT_TRUE(run.tally) << run.error;
+  EXPECT_TRUE(run.tally) << run.error.message();
   if (run.tally) text.json = tally_json(*run.tally, true);
   return text;
 }
@@ -164,7 +164,7 @@ TEST(Runner, PlaysTheSameTournamentOnTheRuleEngineAsOnThePlainRules) {
         std::FILE* csv = std::tmpfile();
         ASSERT_NE(csv, nullptr);
         const RunReport run = run_plan(plan, csv, [](std::uint64_t) {});
-        ASSERT_TRUE(run.tournament) << run.error;
+        ASSERT_TRUE(run.tournament) << run.error.message();
         std::rewind(csv);
         for (int c; (c = std::fgetc(csv)) != EOF;) rows[engine] += static_cast<char>(c);
         std::fclose(csv);
@@ -219,7 +219,7 @@ TEST(Runner, CountsEveryGameOfADealInItsProgress) {
     EXPECT_EQ(plan_games(plan), c.games);
     std::uint64_t last = 0;
     const RunReport run = run_plan(plan, nullptr, [&last](std::uint64_t done) { last = done; });
-    ASSERT_TRUE(run.tally || run.tournament) << run.error;
+    ASSERT_TRUE(run.tally || run.tournament) << run.error.message();
     EXPECT_EQ(last, c.games);
   }
 }
@@ -350,7 +350,7 @@ TEST(Runner, PlaysOnTheJobsThatCouldStart) {
     SCOPED_TRACE(memory ? "no memory for the third" : "no third thread");
     const RunReport some = run_plan(kPlan, nullptr, nullptr, failing_from(3, memory));
     EXPECT_EQ(some.jobs_started, 2u);
-    ASSERT_TRUE(some.tally) << some.error;
+    ASSERT_TRUE(some.tally) << some.error.message();
     EXPECT_EQ(*some.tally, *all.tally);
   }
 }
@@ -366,7 +366,7 @@ TEST(Runner, FailsWithTheReasonWhenNoJobCanStart) {
     const RunReport none = run_plan(kPlan, nullptr, nullptr, failing_from(1, c.memory));
     EXPECT_EQ(none.jobs_started, 0u);
     EXPECT_FALSE(none.tally);
-    EXPECT_EQ(none.error, c.error);
+    EXPECT_EQ(none.error.message(), c.error);
   }
 }
 
@@ -431,8 +431,8 @@ TEST(Runner, StopsTheJobsAFewChunksAfterTheRowsCannotBeWritten) {
   const RunReport run = run_plan(plan, csv, [&played](std::uint64_t done) { played = done; });
   std::fclose(csv);
   EXPECT_FALSE(run.tally);
-  EXPECT_EQ(run.error, "cannot write the rows");
-  EXPECT_EQ(run.write_error, EIO) << "a failure that gives no reason";
+  EXPECT_EQ(run.error.message(), "cannot write the rows");
+  EXPECT_EQ(run.error.errno_value(), EIO) << "a failure that gives no reason";
   // No more than the four chunks that the job may play ahead of the rows written.
   const std::uint64_t chunk = chunk_games(4000, 1);
   EXPECT_LE(played, 4 * chunk) << played << " games played";

@@ -22,7 +22,7 @@ const std::vector<Strategy> kThree = {Strategy::first, Strategy::longest, Strate
 
 RunReport played(RunPlan plan) {
   RunReport report = run_plan(plan, nullptr, nullptr);
-  EXPECT_EQ(report.error, "");
+  EXPECT_FALSE(report.error) << report.error.message();
   return report;
 }
 

@@ -161,8 +161,8 @@ int run(const StatsCommand& command, std::FILE* out, std::FILE* err) {
     note(err, "only " + std::to_string(played.jobs_started) + " of " + std::to_string(jobs) +
                   " jobs could start; the games were played on those");
   }
-  if (played.write_error != 0) {
-    return fail_with(err, csv.write_error(played.write_error));
+  if (played.error.errno_value() != 0) {
+    return fail_with(err, csv.write_error(played.error.errno_value()));
   }
   if (played.tournament)
     return report(forms_of(*played.tournament, command.format), csv, json, out, err);
@@ -196,7 +196,5 @@ int stats_main(int argc, const char* const* argv, std::FILE* out, std::FILE* err
     return stats_main_or_throw(argc, argv, out, err);
   } catch (const std::bad_alloc&) {
     return fail_with(err, "out of memory");
-  } catch (const std::exception& error) {
-    return fail_with(err, error.what());
   }
 }
