@@ -80,7 +80,8 @@ TEST(RunnerMemory, EndsTheRunWithNoTallyWhereverAJobRunsOutOfMemory) {
 TEST(RunnerMemory, EndsTheRunWhenAJobRunsOutOfMemoryWhileAnotherWaitsForTheRows) {
   const File csv(std::tmpfile(), &std::fclose);
   ASSERT_TRUE(csv);
-  const RunPlan plan{1, SeedRange{1, 16000}, 2};
+  RunPlan plan{1, SeedRange{1, 16000}, 2};
+  plan.rule_engine = false;  // so that a job makes its game's piles before its first chunk
   std::int64_t made = 0;
   // The first allocation of its first chunk.
   const std::int64_t from = allocations_before_the_games() + 1;
