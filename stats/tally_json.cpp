@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstdio>
 
+std::string json_name(Strategy strategy) {
+  return std::string("\"") + strategy_name(strategy) + "\"";
+}
+
 std::string json_real(double value) {
   char text[32];
   const auto [end, error] = std::to_chars(text, text + sizeof text, value);
@@ -45,9 +49,6 @@ std::string json_comparison_figures(const Comparison& pairs) {
 
 std::string tally_json(const Tally& tally, bool name_players) {
   const auto number = [](std::uint64_t value) { return std::to_string(value); };
-  const auto quoted = [](Strategy strategy) {
-    return std::string("\"") + strategy_name(strategy) + "\"";
-  };
   std::string seeds;
   for (const SeedRange& range : tally.seeds) {
     seeds += (seeds.empty() ? "[" : ", [") + number(range.first) + ", " + number(range.last) + "]";
@@ -70,8 +71,8 @@ std::string tally_json(const Tally& tally, bool name_players) {
           number(tally.reshuffled_games) + ", " + member(Key::sum) + number(tally.reshuffles) + "}";
   // The game's own rule for both players goes unsaid, as it did before there were others.
   if (name_players || tally.players[0] != Strategy::first || tally.players[1] != Strategy::first) {
-    text += ",\n  " + member(Key::players) + "[" + quoted(tally.players[0]) + ", " +
-            quoted(tally.players[1]) + "]";
+    text += ",\n  " + member(Key::players) + "[" + json_name(tally.players[0]) + ", " +
+            json_name(tally.players[1]) + "]";
   }
   // So are the open table and a search that no player makes.
   if (tally.table == Table::closed) text += ",\n  " + member(Key::table) + "\"closed\"";
@@ -80,8 +81,8 @@ std::string tally_json(const Tally& tally, bool name_players) {
   if (tally_solves_deals(tally))
     text += ",\n  " + member(Key::unsolved_games) + number(tally.unsolved_games);
   if (const auto& pairs = tally.compare) {
-    text += ",\n  " + member(Key::compare) + "{" + member(Key::a) + quoted(pairs->a) + ", " +
-            member(Key::b) + quoted(pairs->b) + ", " + member(Key::seat) +
+    text += ",\n  " + member(Key::compare) + "{" + member(Key::a) + json_name(pairs->a) + ", " +
+            member(Key::b) + json_name(pairs->b) + ", " + member(Key::seat) +
             std::to_string(pairs->seat) + ", " + member(Key::both) + number(pairs->both) + ", " +
             member(Key::a_only) + number(pairs->a_only) + ", " + member(Key::b_only) +
             number(pairs->b_only) + ", " + member(Key::neither) + number(pairs->neither) + ", " +

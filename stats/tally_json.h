@@ -10,6 +10,9 @@
 // `name_players`; tally_read.h reads it back.
 std::string tally_json(const Tally& tally, bool name_players = false);
 
+// A strategy's name as a JSON string, in its quotes.
+std::string json_name(Strategy strategy);
+
 // The pieces of the JSON that are worked out from the counts, for other summaries' JSON: a
 // number as the shortest text that reads back as it (0 for what is not finite); a share with
 // its 95% interval as {"share", "low", "high"}; a p-value as the field `p_key` and, where it

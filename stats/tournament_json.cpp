@@ -10,10 +10,6 @@
 
 namespace {
 
-std::string quoted(Strategy strategy) {
-  return std::string("\"") + strategy_name(strategy) + "\"";
-}
-
 // The cell's own JSON, each line indented by four more spaces, with no newline at its end.
 std::string indented_cell(const Tally& cell) {
   const std::string json = tally_json(cell, true);
@@ -45,7 +41,7 @@ std::string tournament_json(const Tournament& tournament) {
   }
   std::string names;
   for (const Strategy strategy : tournament.strategies) {
-    names += (names.empty() ? "" : ", ") + quoted(strategy);
+    names += (names.empty() ? "" : ", ") + json_name(strategy);
   }
   std::string text = "{\n";
   text += "  " + member(Key::tournament) + "[" + names + "],\n";
@@ -73,7 +69,7 @@ std::string tournament_json(const Tournament& tournament) {
     const MeanShare mean = mean_share(tournament.deal_wins[row]);
     text += std::string(row == 0 ? "\n" : ",\n") + "    {" + member(Key::seat) +
             (row < n ? "1" : "2") + ", " + member(Key::strategy) +
-            quoted(tournament.strategies[row % n]) + ", " + member(Key::mean) +
+            json_name(tournament.strategies[row % n]) + ", " + member(Key::mean) +
             json_share(mean.share, mean.interval) + "}";
   }
   text += "\n  ],\n  " + member(Key::comparisons) + "[";
@@ -82,12 +78,13 @@ std::string tournament_json(const Tournament& tournament) {
     const SeatComparison& compared = tournament.comparisons[at];
     const Comparison& pairs = compared.pairs;
     text += std::string(at == 0 ? "\n" : ",\n") + "    {" + member(Key::seat) +
-            std::to_string(pairs.seat) + ", " + member(Key::opponent) + quoted(compared.opponent) +
-            ", " + member(Key::a) + quoted(pairs.a) + ", " + member(Key::b) + quoted(pairs.b) +
-            ", " + member(Key::both) + std::to_string(pairs.both) + ", " + member(Key::a_only) +
-            std::to_string(pairs.a_only) + ", " + member(Key::b_only) +
-            std::to_string(pairs.b_only) + ", " + member(Key::neither) +
-            std::to_string(pairs.neither) + ", " + json_comparison_figures(pairs) + ", " +
+            std::to_string(pairs.seat) + ", " + member(Key::opponent) +
+            json_name(compared.opponent) + ", " + member(Key::a) + json_name(pairs.a) + ", " +
+            member(Key::b) + json_name(pairs.b) + ", " + member(Key::both) +
+            std::to_string(pairs.both) + ", " + member(Key::a_only) + std::to_string(pairs.a_only) +
+            ", " + member(Key::b_only) + std::to_string(pairs.b_only) + ", " +
+            member(Key::neither) + std::to_string(pairs.neither) + ", " +
+            json_comparison_figures(pairs) + ", " +
             json_p_value(Key::adjusted_p_value, Key::adjusted_log10_p, std::pow(10.0, adjusted[at]),
                          adjusted[at]) +
             "}";
