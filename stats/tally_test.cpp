@@ -352,6 +352,34 @@ TEST(Comparison, McNemarsExactTestHasTheValuesWorkedOutByHand) {
   EXPECT_NEAR(mcnemar_p_value(1, 9), 0.021484375, 1e-12);
 }
 
+TEST(Comparison, McNemarsLogarithmReachesPastADouble) {
+  struct Case {
+    std::uint64_t a_only;
+    std::uint64_t b_only;
+    double log10_p;
+  } cases[] = {
+      {0, 0, 0.0},
+      {7, 7, 0.0},
+      {1, 9, std::log10(0.021484375)},
+      {5000, 5400, std::log10(9.116949314540886e-05)},
+      // 2 * 2^-2000, and 2 * (1 + 2002) * 2^-2002: summed by hand.
+      {0, 2000, -1999 * std::log10(2.0)},
+      {2001, 1, std::log10(2003.0) - 2001 * std::log10(2.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a_only << " against " << c.b_only);
+    EXPECT_NEAR(mcnemar_log10_p_value(c.a_only, c.b_only), c.log10_p, 1e-9);
+  }
+  EXPECT_EQ(mcnemar_p_value(0, 2000), 0.0);
+  // Where the p-value is a normal double, its logarithm is that of the p-value itself, so
+  // that a summary's two figures agree to the last digit.
+  for (const auto& [a_only, b_only] :
+       {std::pair<std::uint64_t, std::uint64_t>{10, 3}, {40, 60}, {5000, 5400}, {30, 900}}) {
+    SCOPED_TRACE(testing::Message() << a_only << " against " << b_only);
+    EXPECT_EQ(mcnemar_log10_p_value(a_only, b_only), std::log10(mcnemar_p_value(a_only, b_only)));
+  }
+}
+
 TEST(Comparison, APValueBelowTheBoundReadsAsTheBound) {
   // Below 1e-300 a p-value reads as the bound, whether or not a double still holds it: a
   // subnormal one has fewer digits than the three shown.
@@ -567,6 +595,62 @@ TEST(Tally, SaysTheDealsValuesBetweenTwoPerfectPlayers) {
               "the tally does not add up: its unsolved games are not the games whose searches "
               "ran out");
   }
+}
+
+// The JSON's figures agree with the counts, at no game, one game and many.
+TEST(Tally, TheJsonsFiguresAreThoseOfItsCounts) {
+  for (const std::uint32_t games : {0u, 1u, 1000u}) {
+    SCOPED_TRACE(testing::Message() << games << " games");
+    Tally tally;
+    tally.decks = 1;
+    tally.compare = Comparison{Strategy::first, Strategy::last};
+    tally.compare->seat = 2;
+    tally.players[1] = Strategy::first;
+    for (std::uint32_t seed = 1; seed <= games; ++seed) {
+      const int winner = seed % 3 == 0 ? 1 : 2;
+      tally_add(seed, {winner, 20 + winner + 4 * static_cast<int>(seed % 7), 0}, tally);
+      comparison_add(winner == 2, seed % 5 < 2, *tally.compare);
+    }
+    if (games > 0) seeds_add({1, games}, tally.seeds);
+    const nlohmann::json json = nlohmann::json::parse(tally_json(tally));
+    const std::pair<const char*, std::uint64_t> shares[] = {
+        {"player1", tally.wins[0]}, {"player2", tally.wins[1]}, {"draws", tally.draws}};
+    for (const auto& [name, count] : shares) {
+      const Interval interval = wilson_interval(count, games);
+      EXPECT_EQ(json["shares"][name]["share"].get<double>(), tally_share(count, games)) << name;
+      EXPECT_EQ(json["shares"][name]["low"].get<double>(), interval.low) << name;
+      EXPECT_EQ(json["shares"][name]["high"].get<double>(), interval.high) << name;
+    }
+    const Comparison& pairs = *tally.compare;
+    const nlohmann::json& compare = json["compare"];
+    EXPECT_EQ(compare["seat"], 2);
+    EXPECT_EQ(compare["shares"]["a"]["share"].get<double>(),
+              tally_share(pairs.both + pairs.a_only, games));
+    EXPECT_EQ(compare["shares"]["b"]["share"].get<double>(),
+              tally_share(pairs.both + pairs.b_only, games));
+    const PairedDifference difference = paired_difference(pairs);
+    EXPECT_EQ(compare["difference"]["value"].get<double>(), difference.difference);
+    EXPECT_EQ(compare["difference"]["low"].get<double>(), difference.low);
+    EXPECT_EQ(compare["difference"]["high"].get<double>(), difference.high);
+    EXPECT_EQ(compare["p_value"].get<double>(), mcnemar_p_value(pairs.a_only, pairs.b_only));
+    EXPECT_FALSE(compare.contains("log10_p"));
+    const Expected<Tally> read = tally_from_json(tally_json(tally));
+    ASSERT_TRUE(read) << said(read);
+    EXPECT_EQ(*read, tally);
+  }
+  // A p-value past a double's reach is 0 there, with its logarithm beside it.
+  Tally far;
+  far.games = far.wins[0] = 4000;
+  far.seeds = {{1, 4000}};
+  far.turn_sum = far.turn_max = 20 * 4000;
+  far.turn_max = 20;
+  far.max_seed = 1;
+  far.turn_counts[20] = 4000;
+  far.compare = Comparison{Strategy::first, Strategy::last, 2000, 2000, 0, 0};
+  const nlohmann::json json = nlohmann::json::parse(tally_json(far));
+  EXPECT_EQ(json["compare"]["p_value"].get<double>(), 0.0);
+  ASSERT_TRUE(json["compare"].contains("log10_p")) << json;
+  EXPECT_NEAR(json["compare"]["log10_p"].get<double>(), -1999 * std::log10(2.0), 1e-9);
 }
 
 TEST(Tally, ReadsBackTheJsonItWrites) {
