@@ -377,6 +377,25 @@ def check_messages():
             fail(f"{text!r} is quoted {plot.quote(text)!r}, not {shown!r}")
 
 
+def check_help():
+    """The help fits 80 columns whatever the terminal's width; the help and the version that
+    cannot be written say so, as the other programs do."""
+    for columns in ("20", "80", "200"):
+        done = subprocess.run([program, "--help"], capture_output=True, text=True, check=False,
+                              env={**os.environ, "COLUMNS": columns})
+        wide = [line for line in done.stdout.splitlines() if len(line) > 80]
+        if done.returncode != 0 or "--output FILE SUMMARY..." not in done.stdout or wide:
+            fail(f"--help in {columns} columns: exit {done.returncode}, lines wider than 80: "
+                 f"{wide}")
+    for option in ("--help", "--version"):
+        with open("/dev/full", "w") as full:
+            done = subprocess.run([program, option], stdout=full, stderr=subprocess.PIPE,
+                                  text=True, check=False)
+        said = "card-game-plot: cannot write to standard output: No space left on device\n"
+        if done.returncode != 1 or done.stderr != said:
+            fail(f"{option} >/dev/full: exit {done.returncode}, said {done.stderr!r}")
+
+
 def check_refusals(folder):
     not_json = os.path.join(folder, "not.json")
     with open(not_json, "w") as file:
@@ -686,6 +705,7 @@ with tempfile.TemporaryDirectory() as folder:
         check_compare()
         check_shares()
         check_messages()
+        check_help()
         for job in jobs:
             job.result()
 
