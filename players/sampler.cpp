@@ -35,22 +35,14 @@ std::int32_t read_pile(const CardPile* pile, Kind* kinds) {
   return count;
 }
 
-void set_hand(int p, const Kind* kinds, std::int32_t count, PlayOut& out) {
-  out.size[p] = 0;
-  out.suits[p] = {};
-  std::memset(out.ranks[p], 0, sizeof out.ranks[p]);
-  std::memset(out.kinds[p], 0, sizeof out.kinds[p]);
-  for (std::int32_t at = 0; at < count; ++at) out.add(p, kinds[at]);
-}
-
 // The play-out's piles, counts and turn limit from what the seat sees: the other hand's
 // cards only once it has been listed, and no stock, which a sample fills.
 void read_view(const SeatView& seat, PlayOut& out) {
   const int me = seat.seat() - 1;
   Kind kinds[kSamplerCards];
-  set_hand(me, kinds, read_pile(seat.hand(), kinds), out);
+  out.set_hand(me, kinds, read_pile(seat.hand(), kinds));
   const CardPile* other = seat.other_listed();
-  set_hand(1 - me, kinds, other ? read_pile(other, kinds) : 0, out);
+  out.set_hand(1 - me, kinds, other ? read_pile(other, kinds) : 0);
   // The played pile front first is the newest first: back first, it is oldest first.
   out.played_size = read_pile(seat.played(), out.played);
   out.stock_size = 0;
@@ -62,8 +54,8 @@ void read_view(const SeatView& seat, PlayOut& out) {
 // The whole game into the play-out, the other hand and the stock's order included.
 void read_game(const Game& game, PlayOut& out) {
   Kind kinds[kSamplerCards];
-  set_hand(0, kinds, read_pile(game.hand1, kinds), out);
-  set_hand(1, kinds, read_pile(game.hand2, kinds), out);
+  out.set_hand(0, kinds, read_pile(game.hand1, kinds));
+  out.set_hand(1, kinds, read_pile(game.hand2, kinds));
   out.played_size = read_pile(game.played, out.played);
   out.stock_size = read_pile(game.stock, out.stock);
   out.turns = game.turns;
@@ -126,7 +118,7 @@ void draw_other_hand(Draws& draws, const std::vector<std::uint64_t>& excluded, i
   }
   Kind kinds[kSamplerCards];
   std::copy(sample.hand[other], sample.hand[other] + excluded.size(), kinds);
-  set_hand(other, kinds, static_cast<std::int32_t>(excluded.size()), sample);
+  sample.set_hand(other, kinds, static_cast<std::int32_t>(excluded.size()));
 }
 
 // Plays the game on from the sampler's move until it ends or kPlayOutTurns after `start`,

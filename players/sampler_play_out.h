@@ -60,6 +60,15 @@ struct PlayOut {
 
   Kind top() const { return played[played_size - 1]; }
 
+  // Hand p becomes the `count` cards of `cards`, back first, with its counts.
+  void set_hand(int p, const Kind* cards, std::int32_t count) {
+    size[p] = 0;
+    suits[p] = {};
+    std::memset(ranks[p], 0, sizeof ranks[p]);
+    std::memset(kinds[p], 0, sizeof kinds[p]);
+    for (std::int32_t at = 0; at < count; ++at) add(p, cards[at]);
+  }
+
   void add(int p, Kind kind) {
     hand[p][size[p]++] = kind;
     suits[p].add(suit_of(kind));

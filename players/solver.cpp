@@ -93,11 +93,7 @@ bool read_position(const Game& game, std::uint32_t generator, PlayOut& pos) {
     const std::int32_t count = read_back_first(game_hand(p + 1, game), kinds, room);
     if (count < 0) return false;
     room -= count;
-    pos.size[p] = 0;
-    pos.suits[p] = {};
-    std::fill(std::begin(pos.ranks[p]), std::end(pos.ranks[p]), std::uint8_t{0});
-    std::fill(std::begin(pos.kinds[p]), std::end(pos.kinds[p]), std::uint8_t{0});
-    for (std::int32_t at = 0; at < count; ++at) pos.add(p, kinds[at]);
+    pos.set_hand(p, kinds, count);
   }
   pos.generator = generator;
   pos.turns = game.turns;
