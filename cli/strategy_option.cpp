@@ -18,8 +18,8 @@ std::string strategy_help(Humans humans) {
     text += help_line(info.name, info.description, kNameColumn);
   }
   if (humans == Humans::allowed) {
-    text +=
-        help_line(kHuman, "is a person, asked before each turn with a matching card", kNameColumn);
+    text += help_line(kHuman, "is a person, asked at each turn with two or more matching cards",
+                      kNameColumn);
   }
   return text;
 }

@@ -83,8 +83,9 @@ TEST(StrategyOption, ListsEveryStrategyAndAHumanOnlyWhereAllowed) {
     EXPECT_NE(("\n" + without).find(std::string("\n  ") + info.name + " "), std::string::npos);
   }
   EXPECT_EQ(without.find("human"), std::string::npos);
-  EXPECT_EQ(with,
-            without + "  human     is a person, asked before each turn with a matching card\n");
+  EXPECT_EQ(
+      with,
+      without + "  human     is a person, asked at each turn with two or more matching cards\n");
 }
 
 }  // namespace
