@@ -57,7 +57,8 @@ int refuse_count(std::int64_t decks, const Players& players, std::FILE* out, std
       need += player_memory_bytes(choice.strategy, static_cast<std::int32_t>(decks));
   }
   if (const std::uint64_t limit = memory_available(); need > limit) {
-    return fail_with(err, "not enough memory for " + std::to_string(decks) + " decks: they need " +
+    return fail_with(err, "not enough memory for " + std::to_string(decks) +
+                              (decks == 1 ? " deck" : " decks") + ": they need " +
                               std::to_string(mebibytes_up(need)) + " MiB, and " +
                               std::to_string(limit >> 20) + " MiB is the limit");
   }

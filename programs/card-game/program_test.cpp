@@ -213,10 +213,24 @@ TEST(Program, SaysWhyItFailsOnItsErrorStream) {
                 : 1);
 }
 
+// One deck and a perfect player, whose table alone takes 16 MiB, under a limit of 8 MiB
+// beyond what is mapped now: the one deck is named as one.
+[[noreturn]] void exit_refusing_one_deck_and_its_perfect_player() {
+  if (!limit_address_space_to(std::uint64_t{8} << 20)) std::exit(2);
+  const RunResult run = run_card_game({"--player1", "perfect"}, "1\n");
+  std::fprintf(stderr, "status %d, stdout \"%s\", stderr \"%s\"", run.status, run.out.c_str(),
+               run.err.c_str());
+  std::exit(run.status == 1 && run.out == kPrompt &&
+                    run.err.starts_with("card-game: not enough memory for 1 deck: they need ")
+                ? 0
+                : 1);
+}
+
 TEST(ProgramDeathTest, RefusesDecksThatCannotFitBeforeBuildingThem) {
   if (!address_space_limits_work()) GTEST_SKIP() << "the address-space limit cannot be set here";
   EXPECT_EXIT(exit_refusing_a_million_decks(), testing::ExitedWithCode(0), "");
   EXPECT_EXIT(exit_refusing_the_most_decks_for_memory(), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(exit_refusing_one_deck_and_its_perfect_player(), testing::ExitedWithCode(0), "");
 }
 
 // A stream whose third write fails and whose other writes all succeed.
