@@ -14,6 +14,7 @@ import json
 import os
 import re
 import resource
+import shutil
 import signal
 import stat
 import struct
@@ -427,6 +428,43 @@ def check_refusals(folder):
             file.write(head + unit * ((16 * MEBIBYTE - len(head) - len(tail)) // len(unit)) +
                        tail)
         floods.append(path)
+    # Summaries whose fields the figures read hold what card-game-stats refuses: each is
+    # refused with its reason. (name, the summary it changes, the change, what is said)
+    def setting(*keys, value):
+        def change(summary):
+            for key in keys[:-1]:
+                summary = summary[key]
+            summary[keys[-1]] = value
+        return change
+    unreadable = []
+    for name, source, change, said in [
+            ("escapes", "plain", setting("players", value=["\u202eevil\x1b[2J", "first"]),
+             'the tally has "players" that are not two strategies'),
+            ("person", "plain", setting("players", value=["human", "first"]),
+             'the tally has "players" that are not two strategies'),
+            ("long-name", "plain", setting("players", value=["a" * 3000000, "first"]),
+             'the tally has "players" that are not two strategies'),
+            ("unsolved", "plain", lambda s: s.update(players=["perfect", "perfect"],
+                                                     unsolved_games=5),
+             "the tally does not add up: its unsolved games are not the games whose searches ran "
+             "out"),
+            ("compared", "compare", setting("compare", "b", value="human"),
+             'the tally\'s comparison has "b" that is not a strategy'),
+            ("entrants", "tournament", setting("tournament", 1, value="human"),
+             'the tournament has "tournament" that is not a list of strategies'),
+            ("decks", "plain", setting("decks", value="1"), 'its "decks" is not a whole number'),
+            ("negative", "plain", setting("turns", "counts", "13", value=-5),
+             "its turn counts have '-5' games of 13 turns, not a whole number"),
+            ("huge", "plain", setting("turns", "counts", "13", value=1e308),
+             "its turn counts have '1e+308' games of 13 turns, not a whole number"),
+            ("length", "plain", lambda s: s["turns"]["counts"].update({"x\x1b": 0}),
+             "its turn counts have a length of 'x'$'\\033', not a whole number of turns")]:
+        changed = load(source)
+        change(changed)
+        path = os.path.join(folder, name + ".json")
+        with open(path, "w") as file:
+            json.dump(changed, file)
+        unreadable.append(([path], 1, f"card-game-plot: '{path}': not a summary: {said}"))
     long_number = os.path.join(folder, "number.json")
     with open(long_number, "w") as file:
         file.write('{"decks": 1' + "0" * 3000000 + "}")
@@ -446,7 +484,8 @@ def check_refusals(folder):
         (["--figure", "decks", summary("plain")], 1,
          "card-game-plot: the decks figure draws two summaries or more"),
         ([long_number], 1, f"card-game-plot: '{long_number}': not a summary: a number has more"),
-    ] + [([flood], 1, f"card-game-plot: '{flood}': not a summary: ") for flood in floods]
+    ] + [([flood], 1, f"card-game-plot: '{flood}': not a summary: ") for flood in floods] + \
+        unreadable
     for arguments, status, said in cases:
         # In the memory of a small figure, and quickly.
         began = time.monotonic()
@@ -457,8 +496,24 @@ def check_refusals(folder):
                 re.search("[\x00-\x09\x0b-\x1f\x7f-\x9f\u202a-\u202e]", done.stderr):
             fail(f"{arguments}: exit {done.returncode} after {took:.1f} s, said "
                  f"{done.stderr[:400]!r}, not {said!r}")
-    with open(kept) as file:
-        if file.read() != "the old figure" or len(os.listdir(folder)) != 5 + len(floods) + 1:
+    # Standard input is read by card-game-stats as it was read here; without card-game-stats
+    # beside it, no summary is drawn.
+    with open(os.path.join(folder, "person.json")) as file:
+        done = run(["-o", kept, "-"], input=file.read())
+    if done.returncode != 1 or not done.stderr.startswith(
+            "card-game-plot: standard input: not a summary: the tally has \"players\" that"):
+        fail(f"a person's summary on standard input: exit {done.returncode}, {done.stderr!r}")
+    with tempfile.TemporaryDirectory() as alone:
+        shutil.copy(program, alone)
+        done = run(["-o", kept, "plain.json"], cwd=data,
+                   executable=os.path.join(alone, os.path.basename(program)))
+        if done.returncode != 1 or not done.stderr.startswith(
+                "card-game-plot: cannot check 'plain.json' with '") or \
+                not done.stderr.endswith("card-game-stats': No such file or directory\n"):
+            fail(f"a plot without card-game-stats: exit {done.returncode}, {done.stderr!r}")
+    with open(kept, "rb") as file:
+        if file.read() != b"the old figure" or \
+                len(os.listdir(folder)) != 5 + len(floods) + len(unreadable) + 1:
             fail(f"a refused figure touched the output or left a file: {os.listdir(folder)}")
     for name, said in [("figure.jpg", "cannot tell the format of"),
                        ("x.png", "argument --format: invalid choice")]:
