@@ -169,13 +169,12 @@ std::vector<std::string> usage_items(const std::vector<LongOption>& options, uns
 
 std::string usage_lines(const char* program, const std::vector<LongOption>& options,
                         unsigned forms) {
-  constexpr std::size_t kWidth = 79;
   const std::string indent(std::string_view("Usage: ").size() + std::strlen(program) + 1, ' ');
   std::string text;
   const auto add_line = [&](const std::vector<std::string>& items) {
     std::string line = (text.empty() ? "Usage: " : "       ") + std::string(program);
     for (const std::string& item : items) {
-      if (line.size() + 1 + item.size() > kWidth && line.size() > indent.size()) {
+      if (line.size() + 1 + item.size() > kHelpWidth && line.size() > indent.size()) {
         text += line + "\n";
         line = indent.substr(0, indent.size() - 1);
       }
@@ -215,10 +214,24 @@ std::string options_help(const std::vector<LongOption>& options, std::size_t col
 }
 
 std::string help_line(std::string_view name, std::string_view text, std::size_t column) {
+  std::string lines;
   std::string line = "  ";
   line.append(name).append(name.size() < column ? column - name.size() : 1, ' ');
-  line.append(text).append("\n");
-  return line;
+  bool line_has_text = false;
+  for (;;) {
+    const std::string_view word = text.substr(0, text.find(' '));
+    if (line_has_text && line.size() + 1 + word.size() > kHelpWidth) {
+      lines += line + "\n";
+      line.assign(column + 2, ' ');
+      line_has_text = false;
+    }
+    if (line_has_text) line += ' ';
+    line.append(word);
+    line_has_text = true;
+    if (word.size() == text.size()) break;
+    text.remove_prefix(word.size() + 1);
+  }
+  return lines + line + "\n";
 }
 
 std::uint64_t mebibytes_up(std::uint64_t bytes) {

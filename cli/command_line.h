@@ -58,9 +58,13 @@ std::vector<LongOption> long_options(const Row (&rows)[N]) {
 Expected<std::uint64_t> count_from_argument(std::string_view value, std::uint64_t most,
                                             std::string_view what);
 
+// The most columns a line of the usage or of --help holds: one short of a terminal's 80, so
+// that none wraps.
+inline constexpr std::size_t kHelpWidth = 79;
+
 // The usage lines of `program`, the first after "Usage: ": one for each of `forms` (a bit
 // each in an option's forms and leads), then one of the options that stop, such as
-// "--help | --version". A line longer than 79 columns goes on under the program's name.
+// "--help | --version". A line longer than kHelpWidth goes on under the program's name.
 std::string usage_lines(const char* program, const std::vector<LongOption>& options,
                         unsigned forms);
 
@@ -70,7 +74,8 @@ std::string usage_lines(const char* program, const std::vector<LongOption>& opti
 std::string options_help(const std::vector<LongOption>& options, std::size_t column);
 
 // A line of --help: `name` indented by two spaces, then `text` from `column` places after
-// the indent, or one space after a name that reaches it.
+// the indent, or one space after a name that reaches it. A text too long for kHelpWidth goes
+// on under itself, broken at spaces.
 std::string help_line(std::string_view name, std::string_view text, std::size_t column);
 
 // Bytes in whole mebibytes, rounded up: a need that reads true beside a limit that is

@@ -125,4 +125,29 @@ TEST(CommandLine, LinesUpTheHelpAndSpacesOutANameThatReachesTheColumn) {
   EXPECT_EQ(help_line("elevenchars", "plays", 10), "  elevenchars plays\n");
 }
 
+TEST(CommandLine, BreaksAHelpTextTooLongForALineAtItsSpaces) {
+  // The first line holds 67 characters of text after the name's 12 columns: 79 in all.
+  const std::string sixty(60, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string lines;
+  } cases[] = {
+      {"first", sixty + " bbbbbb", "  first     " + sixty + " bbbbbb\n"},
+      {"first", sixty + " bbbbbbb", "  first     " + sixty + "\n            bbbbbbb\n"},
+      {"first", sixty + " b " + sixty + " c",
+       "  first     " + sixty + " b\n            " + sixty + " c\n"},
+      {"first", sixty + sixty, "  first     " + sixty + sixty + "\n"},
+      {"first", "a " + sixty + sixty + " b",
+       "  first     a\n            " + sixty + sixty + "\n            b\n"},
+      {"elevenchars", sixty + " bbbb", "  elevenchars " + sixty + " bbbb\n"},
+      {"elevenchars", sixty + " bbbbb", "  elevenchars " + sixty + "\n            bbbbb\n"},
+      {"first", "", "  first     \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(help_line(c.name, c.text, 10), c.lines);
+  }
+}
+
 }  // namespace

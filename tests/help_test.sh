@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each manual page renders without a warning; each program's --help lists the same options
-# as the entries of its page's OPTIONS, -h is --help, and --version gives the version of the
-# build.
+# as the entries of its page's OPTIONS, fits 80 columns, -h is --help, and --version gives the
+# version of the build.
 # Usage: help_test.sh DOC_DIR VERSION PROGRAM...
 . "$(dirname "$0")/lib.sh"
 doc=$1
@@ -40,6 +40,8 @@ for program in "$@"; do
     fail "$name: the options of --help (<) and the entries of the manual page (>) differ:" \
       "$(diff <(echo "$from_help") <(echo "$from_page") | grep '^[<>]' | tr '\n' ' ')"
   [ "$("$program" -h)" = "$help" ] || fail "$name: -h is not --help"
+  wide=$(awk 'length > 80' <<<"$help")
+  [ -z "$wide" ] || fail "$name: lines of --help wider than 80 columns: $wide"
   # The defaults of the searching players' settings, where the program has them, as the
   # page gives them.
   for option in effort search-budget; do

@@ -216,7 +216,7 @@ const auto& options_table() {
         0, kTournament},
        read_tournament},
       {{"format", "a format", false, 0, "F",
-        "the summary on standard output as text or tsv, tab-separated\nvalues (default text)",
+        "the summary on standard output as text or tsv, tab-separated values (default text)",
         kRuns | kMerge},
        read_format,
        false},
