@@ -34,15 +34,16 @@ const std::vector<StrategyInfo>& strategy_list() {
       {Strategy::last, "last", "plays the last matching card in hand order"},
       {Strategy::random, "random", "plays a matching card chosen at random"},
       {Strategy::longest, "longest",
-       "plays the matching card of the suit it holds most of, to keep matching"},
+       "plays the match of the suit it holds most of, to keep matching"},
       {Strategy::steer, "steer",
-       "plays a rank match that turns the top card to a suit it holds more of"},
+       "plays a rank match that turns the top card to a suit it has more of"},
       {Strategy::sampler, "sampler",
        "plays the match that wins most over samples of what it cannot see"},
       {Strategy::perfect, "perfect",
        "plays a match that wins against any reply, seeing all: a yardstick"},
       {Strategy::counter, "counter",
-       "plays the best reply to the other's play, seeing all: a yardstick"},
+       "plays the best reply to the other's play, seeing all: a yardstick; it takes a "
+       "perfect, another counter or a person to play by the rule"},
   };
   return list;
 }
