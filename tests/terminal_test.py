@@ -3,8 +3,8 @@
 with job control: one line that never wraps, cut anew when the terminal is resized; cleared
 before Ctrl-Z stops the program and redrawn after `fg`, the time stopped left out of the
 rate; cleared by Ctrl-C; and never glued to the rows of `--csv -` on the same terminal. And
-card-game with a person at the terminal: each answer ends its line once, and the computer
-player answers at a pace a person can follow.
+card-game with a person at the terminal: each answer ends its line once, an end of input
+at a question too, and the computer player answers at a pace a person can follow.
 
 Usage: terminal_test.py CARD_GAME_STATS CARD_GAME
 """
@@ -209,6 +209,25 @@ def person_at_the_table(game):
              f"the quickest in {min(gaps, default=0):.3f} s")
 
 
+def input_ended_at_a_question(game):
+    """Ctrl-D at a question ends the game on a line of its own, as after a line typed and
+    ended by Ctrl-D: the terminal echoed no line break."""
+    for typed, after in [("\x04", "Enter for 1] \r\nThis deal is seed 11"),
+                         ("2\x04\x04", "Enter for 1] 2\r\nYou play ")]:
+        terminal = Terminal(80)
+        start = len(terminal.shown)
+        terminal.type(shlex.quote(game) + " --player1 human --seed 11\n")
+        terminal.wait_for("play with? ")
+        terminal.type("1\n")
+        terminal.wait_for("Enter for 1] ")
+        terminal.type(typed)
+        terminal.wait_for("ready> ")
+        shown = terminal.shown[start:]
+        terminal.close()
+        if after not in shown:
+            fail(f"after {typed!r} at a question: {shown[-300:]!r}")
+
+
 def main():
     stats = os.path.abspath(sys.argv[1])
     game = os.path.abspath(sys.argv[2])
@@ -216,6 +235,7 @@ def main():
         stop_and_continue(stats)
         rows_on_the_same_terminal(stats)
         person_at_the_table(game)
+        input_ended_at_a_question(game)
     except OSError as error:
         print(f"SKIP: no pseudo-terminal here: {error}")
         sys.exit(77)

@@ -25,9 +25,10 @@ enum class Read { line, too_long, endless, ended };
 // One line of `in` into `line`, without its line break or any NUL byte, which counts as
 // nothing typed. A line of more than kLongestAnswer characters is read to its end but not
 // kept (too_long); one that runs past kLongestLine bytes is read no further (endless).
-// `ended` at the end of input with nothing read.
-Read read_line(std::FILE* in, std::string& line) {
+// `ended` at the end of input with nothing read. `broken` says whether a line break ended it.
+Read read_line(std::FILE* in, std::string& line, bool& broken) {
   line.clear();
+  broken = false;
   std::size_t bytes = 0;
   bool too_long = false;
   int c;
@@ -37,6 +38,7 @@ Read read_line(std::FILE* in, std::string& line) {
     too_long = too_long || line.size() == kLongestAnswer;
     if (!too_long) line += static_cast<char>(c);
   }
+  broken = c == '\n';
   if (too_long) {
     line.clear();
     return Read::too_long;
@@ -129,9 +131,11 @@ std::int32_t PersonTable::ask(int player, const CardPile* hand, Card top, std::i
     std::fflush(out_);
     errno = 0;
     std::string line;
-    const Read read = read_line(in_, line);
-    // A person's Enter ends the line on a terminal; piped answers leave it to us.
-    if (!is_terminal(fileno(in_))) std::fputs("\n", out_);
+    bool broken = false;
+    const Read read = read_line(in_, line, broken);
+    // A person's Enter ends the line on a terminal; piped answers, and an end of input
+    // (Ctrl-D) at a terminal, leave it to us, as a shell does.
+    if (!broken || !is_terminal(fileno(in_))) std::fputs("\n", out_);
     if (read == Read::ended || read == Read::endless) {
       stopped_ = read == Read::endless
                      ? "no answer: a line of more than " + std::to_string(kLongestLine) + " bytes"
