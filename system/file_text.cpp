@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "system/descriptors.h"
@@ -59,16 +60,11 @@ InputStream::~InputStream() {
   if (descriptor_ > STDIN_FILENO) ::close(descriptor_);
 }
 
-bool InputStream::next(std::string_view& piece) {
-  if (error_ != 0) return false;
-  for (;;) {
+Expected<std::string_view> InputStream::next() {
+  while (error_ == 0) {
     const ssize_t got = ::read(descriptor_, buffer_, sizeof buffer_);
-    if (got >= 0) {
-      piece = std::string_view(buffer_, static_cast<std::size_t>(got));
-      return true;
-    }
-    if (errno != EINTR) break;
+    if (got >= 0) return std::string_view(buffer_, static_cast<std::size_t>(got));
+    if (errno != EINTR) error_ = errno;
   }
-  error_ = errno;
-  return false;
+  return Error(std::strerror(error_), error_);
 }

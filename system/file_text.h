@@ -20,14 +20,13 @@ class InputStream {
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
-  // Puts the next bytes in `piece`, none at the end; false, with error() set, when the file
-  // cannot be opened or read.
-  bool next(std::string_view& piece);
-  int error() const { return error_; }  // errno, or 0
+  // The next bytes, none at the end. Fails with the system's reason (its errno, and its
+  // words as the message) when the file cannot be opened or read, and at every call after.
+  Expected<std::string_view> next();
 
  private:
   int descriptor_ = -1;
-  int error_ = 0;
+  int error_ = 0;  // errno of the failed open or read, or 0
   char buffer_[65536];
 };
 

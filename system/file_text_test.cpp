@@ -41,12 +41,11 @@ class TextFile {
 // Everything `stream` gives, or "error N".
 std::string all_of(InputStream& stream) {
   std::string text;
-  std::string_view piece;
-  while (stream.next(piece)) {
-    if (piece.empty()) return text;
-    text += piece;
+  for (Expected<std::string_view> piece = stream.next(); piece; piece = stream.next()) {
+    if (piece->empty()) return text;
+    text += *piece;
   }
-  return "error " + std::to_string(stream.error());
+  return "error " + std::to_string(stream.next().error().errno_value());
 }
 
 TEST(FileText, ReadsAWholeFileLongerThanOneReadAndClosesIt) {

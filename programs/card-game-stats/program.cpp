@@ -94,12 +94,20 @@ int report(const Forms& forms, OutputFile& csv, OutputFile& json, std::FILE* out
 // why it cannot be read or added, its name quoted and the whole cut to a bound.
 Error merge_summary(const std::string& path, SummaryTotal& total) {
   InputStream input(path);
-  Expected<Summary> summary =
-      summary_read([&input](std::string_view& piece) { return input.next(piece); });
+  Error unread = Error::success();
+  Expected<Summary> summary = summary_read([&input, &unread](std::string_view& piece) {
+    Expected<std::string_view> got = input.next();
+    if (!got) {
+      unread = got.error();
+      return false;
+    }
+    piece = *got;
+    return true;
+  });
   const Quoted name(path);
-  if (input.error() != 0) {
-    return Error::formatted_errno(input.error(), "cannot read %s: %s", name.c_str(),
-                                  std::strerror(input.error()));
+  if (unread) {
+    return Error::formatted_errno(unread.errno_value(), "cannot read %s: %s", name.c_str(),
+                                  unread.c_str());
   }
   if (!summary) return Error::formatted("%s: %s", name.c_str(), summary.error().c_str());
   if (Error why = total.add(std::move(*summary))) {
