@@ -85,11 +85,18 @@ PNG_SIZES = {"lengths": (800, 450), "table": (680, 500), "decks": (1200, 500)}
 MEBIBYTE = 1 << 20
 
 
+# A card-game-stats built with AddressSanitizer, which the plot starts to check each summary,
+# needs more address space than any limit here: under it, the runs go unlimited, and the
+# other builds hold the plot to its bounds.
+with open(stats, "rb") as built:
+    SANITIZED = b"__asan_init" in built.read()
+
+
 def limited(kilobytes):
     """An address-space limit, so that a reader without a bound fails rather than fills memory."""
     def limit():
         resource.setrlimit(resource.RLIMIT_AS, (kilobytes << 10, kilobytes << 10))
-    return limit
+    return None if SANITIZED else limit
 
 
 def run(arguments, memory=1 << 20, **options):
