@@ -88,7 +88,8 @@ struct Position {
   std::int32_t mover;  // 0 or 1
 };
 
-// The deal of `seed`, and each hand as dealt, front first, for the rule's order.
+// The deal of `seed`, and each hand as dealt, back first (its front card last), for the
+// rule's order.
 Position deal(std::uint32_t seed, std::vector<int> (&hands)[2]) {
   std::vector<int> deck;
   for (int card = kCards - 1; card >= 0; --card) deck.push_back(card);  // each on the front
@@ -100,7 +101,7 @@ Position deal(std::uint32_t seed, std::vector<int> (&hands)[2]) {
     for (int player = 0; player < 2; ++player) {
       const int card = deck[next++];
       position.hands[player] |= 1ULL << card;
-      hands[player].insert(hands[player].begin(), card);
+      hands[player].push_back(card);
     }
   }
   position.played[0] = static_cast<std::int8_t>(deck[next++]);
@@ -162,7 +163,7 @@ int take(Position& position) {
   return card;
 }
 
-// Both players on the first match in hand order, the hands kept front first.
+// Both players on the first match in hand order, the hands kept back first.
 void play_rule(std::uint32_t seed) {
   std::vector<int> hands[2];
   Position position = deal(seed, hands);
@@ -172,12 +173,12 @@ void play_rule(std::uint32_t seed) {
     std::vector<int>& hand = hands[position.mover];
     const std::uint64_t match = kMatching[static_cast<std::size_t>(top_of(position))];
     const auto found =
-        std::find_if(hand.begin(), hand.end(), [&](int card) { return (match >> card) & 1U; });
-    if (found != hand.end()) {
+        std::find_if(hand.rbegin(), hand.rend(), [&](int card) { return (match >> card) & 1U; });
+    if (found != hand.rend()) {
       play(*found, position);
-      hand.erase(found);
+      hand.erase(std::next(found).base());
     } else {
-      hand.insert(hand.begin(), take(position));
+      hand.push_back(take(position));
     }
     after = after_turn(position);
     reshuffles += after.reshuffled ? 1 : 0;
@@ -200,9 +201,8 @@ std::uint64_t mix(std::uint64_t x) {
   return x;
 }
 
-Key key_of(const Position& position, int salt) {
-  std::uint64_t a = 0x243F6A8885A308D3ULL ^ static_cast<std::uint64_t>(salt),
-                b = 0x13198A2E03707344ULL + static_cast<std::uint64_t>(salt);
+Key key_of(const Position& position, std::uint64_t salt) {
+  std::uint64_t a = 0x243F6A8885A308D3ULL ^ salt, b = 0x13198A2E03707344ULL + salt;
   auto add = [&](std::uint64_t value) {
     a = mix(a ^ value) + 0x9E3779B97F4A7C15ULL;
     b = (b ^ value) * 0x100000001B3ULL + (b >> 29);
@@ -302,7 +302,7 @@ class Solver {
   int choose(const Position& position, int alpha, int beta) {
     if (++nodes_ > cap_) stopped_ = true;
     if (stopped_) return 0;
-    const Key key = key_of(position, horizon_ * 4 + cut_value_);
+    const Key key = key_of(position, static_cast<std::uint64_t>(horizon_ * 4 + cut_value_ + 1));
     Slot& slot = table_[key.a & mask_];
     const bool hit = slot.a == key.a && slot.b == static_cast<std::uint32_t>(key.b);
     int low = -1, high = 1, first = -1;
@@ -389,7 +389,7 @@ void solve_range(std::uint32_t first, std::uint32_t last, int jobs, std::int64_t
   std::vector<std::thread> threads;
   for (int job = 0; job < jobs; ++job) {
     threads.emplace_back([&] {
-      Solver solver(22, cap);
+      Solver solver(23, cap);  // 128 MiB of table a thread
       for (std::size_t i = next++; i < count; i = next++) {
         std::vector<int> hands[2];
         const Position position = deal(first + static_cast<std::uint32_t>(i), hands);
