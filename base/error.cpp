@@ -27,23 +27,26 @@ Error::Error(std::string_view message, int errno_value) noexcept
   text_[size_] = '\0';
 }
 
-Error Error::formatted(const char* pattern, ...) noexcept {
+Error Error::printed(int errno_value, const char* pattern, std::va_list arguments) noexcept {
   Error error;
   error.failed_ = true;
+  error.errno_ = errno_value;
+  error.size_ = print_cut(error.text_, kMostBytes, pattern, arguments);
+  return error;
+}
+
+Error Error::formatted(const char* pattern, ...) noexcept {
   std::va_list arguments;
   va_start(arguments, pattern);
-  error.size_ = print_cut(error.text_, kMostBytes, pattern, arguments);
+  Error error = printed(0, pattern, arguments);
   va_end(arguments);
   return error;
 }
 
 Error Error::formatted_errno(int errno_value, const char* pattern, ...) noexcept {
-  Error error;
-  error.failed_ = true;
-  error.errno_ = errno_value;
   std::va_list arguments;
   va_start(arguments, pattern);
-  error.size_ = print_cut(error.text_, kMostBytes, pattern, arguments);
+  Error error = printed(errno_value, pattern, arguments);
   va_end(arguments);
   return error;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstdarg>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,9 @@ class [[nodiscard]] Error {
 
  private:
   Error() noexcept = default;
+  // A failure whose message printf makes of `pattern` and `arguments`, cut to kMostBytes.
+  static Error printed(int errno_value, const char* pattern, std::va_list arguments) noexcept
+      __attribute__((format(printf, 2, 0)));
   bool failed_ = false;
   int errno_ = 0;
   std::size_t size_ = 0;

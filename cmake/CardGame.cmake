@@ -28,6 +28,15 @@ function(card_game_warnings target)
                                            $<$<BOOL:${CARD_GAME_WERROR}>:-Werror>)
 endfunction()
 
+# card_game_x86_sources(TARGET SOURCES...): on x86-64 only, adds the sources of TARGET's
+# build for that processor and defines CARD_GAME_X86_BUILD, which its portable code reads.
+function(card_game_x86_sources target)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    target_sources(${target} PRIVATE ${ARGN})
+    target_compile_definitions(${target} PRIVATE CARD_GAME_X86_BUILD=1)
+  endif()
+endfunction()
+
 # card_game_test(NAME SOURCES... [LIBS libs...] [DEFINITIONS defs...]): a GoogleTest
 # executable whose tests CTest runs one by one.
 function(card_game_test name)
