@@ -1,5 +1,5 @@
 // The sampler's choice: what it has seen, and the samples of what it has not, each played
-// out on arrays of card kinds.
+// out on bit masks in a game of one deck and on arrays of card kinds in the others.
 #include "players/sampler.h"
 
 #include <algorithm>
@@ -17,47 +17,63 @@
 
 namespace {
 
-// How far a play-out goes before it is scored by the hands' counts, in turns after the
-// card chosen; its score for the sampler, from 0 for a loss to kWin for a win.
-constexpr std::int64_t kPlayOutTurns = 30;
-constexpr std::int32_t kWin = 1000;
-constexpr std::int32_t kDraw = kWin / 2;
-constexpr std::int32_t kPerCard = 40;  // for each card the other hand holds more
-constexpr std::int32_t kToMove = 20;   // for the sampler's turn next
-
-// Reads the pile, front first, into `kinds` back first; returns the count.
-std::int32_t read_pile(const CardPile* pile, Kind* kinds) {
+// Reads the pile, front first, into `kinds` back first, and counts each card out of
+// `unseen`; returns the count.
+std::int32_t read_pile(const CardPile* pile, Kind* kinds,
+                       std::array<std::int32_t, kKinds>& unseen) {
   const std::int32_t count = pile_count(pile);
   std::int32_t at = count;
   for (const CardNode* node = node_next(pile->head); node; node = node_next(node)) {
-    kinds[--at] = kind_of(node_card(node));
+    const Kind kind = kind_of(node_card(node));
+    kinds[--at] = kind;
+    --unseen[kind];
   }
   return count;
 }
 
-// The play-out's piles, counts and turn limit from what the seat sees: the other hand's
-// cards only once it has been listed, and no stock, which a sample fills.
-void read_view(const SeatView& seat, PlayOut& out) {
-  const int me = seat.seat() - 1;
+// The kinds of the cards that the sampler has not seen, at most one play-out's, which a
+// sample deals out.
+struct Pool {
   Kind kinds[kSamplerCards];
-  out.set_hand(me, kinds, read_pile(seat.hand(), kinds));
+  std::int32_t size = 0;
+};
+
+// The play-out's piles, counts and turn limit from what the seat sees: the other hand's
+// cards only once it has been listed, and no stock, which a sample fills. `hidden` becomes
+// what it has not seen of the game's `cards`, each kind in turn: every card less its hand,
+// the played cards and, once listed, the other hand.
+template <class Out>
+void read_view(const SeatView& seat, std::int32_t cards, Out& out, Pool& hidden) {
+  const int me = seat.seat() - 1;
+  std::array<std::int32_t, kKinds> unseen{};
+  unseen.fill(cards / kCardsPerDeck);
+  Kind kinds[kSamplerCards];
+  out.clear_hands();
+  out.set_hand(me, kinds, read_pile(seat.hand(), kinds, unseen));
   const CardPile* other = seat.other_listed();
-  out.set_hand(1 - me, kinds, other ? read_pile(other, kinds) : 0);
+  out.set_hand(1 - me, kinds, other ? read_pile(other, kinds, unseen) : 0);
   // The played pile front first is the newest first: back first, it is oldest first.
-  out.played_size = read_pile(seat.played(), out.played);
-  out.stock_size = 0;
+  out.set_played(kinds, read_pile(seat.played(), kinds, unseen));
   out.turns = seat.turns();
   out.reshuffles = seat.reshuffles();
   out.turn_limit = seat.turn_limit();
+  hidden.size = 0;
+  for (std::int32_t kind = 0; kind < kKinds; ++kind) {
+    for (std::int32_t left = unseen[static_cast<std::size_t>(kind)]; left > 0; --left) {
+      hidden.kinds[hidden.size++] = static_cast<Kind>(kind);
+    }
+  }
 }
 
 // The whole game into the play-out, the other hand and the stock's order included.
 void read_game(const Game& game, PlayOut& out) {
+  std::array<std::int32_t, kKinds> unseen{};
   Kind kinds[kSamplerCards];
-  out.set_hand(0, kinds, read_pile(game.hand1, kinds));
-  out.set_hand(1, kinds, read_pile(game.hand2, kinds));
-  out.played_size = read_pile(game.played, out.played);
-  out.stock_size = read_pile(game.stock, out.stock);
+  out.clear_hands();
+  out.set_hand(0, kinds, read_pile(game.hand1, kinds, unseen));
+  out.set_hand(1, kinds, read_pile(game.hand2, kinds, unseen));
+  out.played_size = read_pile(game.played, out.played, unseen);
+  out.stock_size = read_pile(game.stock, out.stock, unseen);
   out.turns = game.turns;
   out.reshuffles = game.reshuffles;
   out.turn_limit = game.turn_limit;
@@ -80,61 +96,32 @@ std::uint32_t below(Draws& draws, std::uint32_t n) {
   return static_cast<std::uint32_t>(((draws.next() >> 32) * n) >> 32);
 }
 
-// What the sampler has not seen, one kind a card: every card less its hand, the played
-// cards and, once listed, the other hand.
-std::vector<Kind> unseen_kinds(const PlayOut& base, int me, std::int32_t cards) {
-  const int other = 1 - me;
-  std::array<std::int32_t, kKinds> unseen{};
-  unseen.fill(cards / kCardsPerDeck);
-  const auto kind_count = [&unseen](Kind kind) -> std::int32_t& { return unseen[kind]; };
-  for (std::int32_t at = 0; at < base.size[me]; ++at) --kind_count(base.hand[me][at]);
-  for (std::int32_t at = 0; at < base.played_size; ++at) --kind_count(base.played[at]);
-  for (std::int32_t at = 0; at < base.size[other]; ++at) --kind_count(base.hand[other][at]);
-  std::vector<Kind> hidden;
-  for (std::int32_t kind = 0; kind < kKinds; ++kind) {
-    hidden.insert(hidden.end(),
-                  static_cast<std::size_t>(std::max(kind_count(static_cast<Kind>(kind)), 0)),
-                  static_cast<Kind>(kind));
-  }
-  return hidden;
-}
-
-// The other hand of the sample, front first, each card drawn from the unseen kinds in
-// `pool` that it may be; `allowed` is room for the choices of one card.
+// The other hand of the sample, each card drawn from the kinds of `pool` that it may be,
+// the front one last; what is drawn leaves the pool, the last kind taking its place.
+template <class Out>
 void draw_other_hand(Draws& draws, const std::vector<std::uint64_t>& excluded, int other,
-                     std::vector<Kind>& pool, std::vector<std::uint32_t>& allowed,
-                     PlayOut& sample) {
+                     Pool& pool, Out& sample) {
+  Kind drawn[kSamplerCards];
+  std::uint8_t allowed[kSamplerCards];  // indices in the pool of the kinds a card may be
+  static_assert(kSamplerCards <= 256);
   for (auto at = static_cast<std::int32_t>(excluded.size()) - 1; at >= 0; --at) {
-    allowed.clear();
-    for (std::uint32_t in = 0; in < pool.size(); ++in) {
-      if ((excluded[static_cast<std::size_t>(at)] >> pool[in] & 1) == 0) allowed.push_back(in);
+    const std::uint64_t cannot = excluded[static_cast<std::size_t>(at)];
+    const auto size = static_cast<std::uint32_t>(pool.size);
+    std::uint32_t from = 0;
+    if (cannot == 0) {
+      from = below(draws, size);
+    } else {
+      std::uint32_t count = 0;
+      for (std::uint32_t in = 0; in < size; ++in) {
+        allowed[count] = static_cast<std::uint8_t>(in);
+        count += (cannot >> pool.kinds[in] & 1) == 0;
+      }
+      from = count == 0 ? below(draws, size) : allowed[below(draws, count)];
     }
-    const std::uint32_t from =
-        allowed.empty() ? below(draws, static_cast<std::uint32_t>(pool.size()))
-                        : allowed[below(draws, static_cast<std::uint32_t>(allowed.size()))];
-    sample.hand[other][at] = pool[from];
-    pool[from] = pool.back();
-    pool.pop_back();
+    drawn[at] = pool.kinds[from];
+    pool.kinds[from] = pool.kinds[--pool.size];
   }
-  Kind kinds[kSamplerCards];
-  std::copy(sample.hand[other], sample.hand[other] + excluded.size(), kinds);
-  sample.set_hand(other, kinds, static_cast<std::int32_t>(excluded.size()));
-}
-
-// Plays the game on from the sampler's move until it ends or kPlayOutTurns after `start`,
-// and scores it for the sampler `me`: the other player on the rule, the sampler by its
-// play-out rule.
-std::int32_t play_out_score(PlayOut& game, int next, int me, std::int64_t start) {
-  for (int p = next;; p = 1 - p) {
-    if (game.turns - start >= kPlayOutTurns) {
-      const std::int32_t lead = game.size[1 - me] - game.size[me];
-      return std::clamp(kDraw + kPerCard * lead + (p == me ? kToMove : 0), 0, kWin);
-    }
-    const std::int32_t at = p == me ? game.sampler_move(p) : game.first_match(p, game.top());
-    if (game.move(p, at)) {
-      return game.size[me] == 0 ? kWin : game.size[1 - me] == 0 ? 0 : kDraw;
-    }
-  }
+  sample.set_hand(other, drawn, static_cast<std::int32_t>(excluded.size()));
 }
 
 // Updates the memory from the other player's turn since the sampler's last one: a card
@@ -169,50 +156,82 @@ void note_turn_end(SamplerMemory& seen, Card top, std::int32_t other_cards) {
   seen.other_cards = other_cards;
 }
 
+// The sampler's matches to play out, as places in the play-out's hand, and their scores.
+struct Moves {
+  std::int32_t at[kSamplerCards];
+  std::int64_t score[kSamplerCards];
+  std::int32_t count = 0;
+};
+
 // Plays `effort` rounds, each on a sample of what the sampler `me` cannot see drawn from
-// `draws`: the other hand from the unseen kinds that `excluded` allows (all of it seen when
-// null), then the stock in an order drawn at random. Each round plays out `lines` lines on
-// its sample: one for each of `moves` (indices in the play-out's hand), whose scores it adds
-// up and returns, then the first move again, or with no move the other player to move, for
-// their time alone. Counts each line in `played_out`.
-std::vector<std::int64_t> play_rounds(Draws& draws, const PlayOut& base,
-                                      const std::vector<Kind>& hidden,
-                                      const std::vector<std::uint64_t>* excluded, int me,
-                                      const std::vector<std::int32_t>& moves, std::size_t lines,
-                                      std::int32_t effort, std::int64_t turns,
-                                      std::int64_t& played_out) {
+// `draws`: the other hand from the unseen kinds of `hidden` that `excluded` allows (all of it
+// seen when null), then the stock in an order drawn at random. Each round plays out `lines`
+// lines on its sample: one for each of `moves`, whose scores it adds up, then the first move
+// again, or with no move the other player to move, for their time alone. Counts each line in
+// `played_out`.
+template <class Out>
+void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
+                 const std::vector<std::uint64_t>* excluded, int me, Moves& moves,
+                 std::int32_t lines, std::int32_t effort, std::int64_t turns,
+                 std::int64_t& played_out) {
   const int other = 1 - me;
-  std::vector<std::int64_t> score(moves.size(), 0);
-  std::vector<Kind> pool;
-  std::vector<std::uint32_t> allowed;
-  thread_local PlayOut sample;
-  thread_local PlayOut line;
+  std::fill_n(moves.score, moves.count, 0);
+  Out sample;
+  Out line;
   for (std::int32_t round = 0; round < effort; ++round) {
     sample = base;
-    pool = hidden;
-    if (excluded != nullptr) draw_other_hand(draws, *excluded, other, pool, allowed, sample);
+    Pool pool = hidden;
+    if (excluded != nullptr) draw_other_hand(draws, *excluded, other, pool, sample);
     // The stock: the rest, in an order drawn at random.
-    for (auto at = static_cast<std::uint32_t>(pool.size()); at > 1; --at) {
-      std::swap(pool[at - 1], pool[below(draws, at)]);
+    for (auto at = static_cast<std::uint32_t>(pool.size); at > 1; --at) {
+      std::swap(pool.kinds[at - 1], pool.kinds[below(draws, at)]);
     }
-    std::copy(pool.begin(), pool.end(), sample.stock);
-    sample.stock_size = static_cast<std::int32_t>(pool.size());
+    sample.set_stock(pool.kinds, pool.size);
     sample.generator = static_cast<std::uint32_t>(draws.next());
-    for (std::size_t at = 0; at < lines; ++at) {
-      line = sample;
+    for (std::int32_t at = 0; at < lines; ++at) {
+      line.start_line(sample);
       std::int32_t value = 0;
-      if (moves.empty()) {
-        value = play_out_score(line, other, me, turns);
+      if (moves.count == 0) {
+        value = play_out_score(line, other, me, turns + kPlayOutTurns);
       } else {
-        value = line.move(me, moves[at < moves.size() ? at : 0])
-                    ? (line.size[me] == 0 ? kWin : kDraw)
-                    : play_out_score(line, other, me, turns + 1);
+        value = line.move(me, moves.at[at < moves.count ? at : 0])
+                    ? (line.cards(me) == 0 ? kWin : kDraw)
+                    : play_out_score(line, other, me, turns + 1 + kPlayOutTurns);
       }
-      if (at < moves.size()) score[at] += value;
+      if (at < moves.count) moves.score[at] += value;
       ++played_out;
     }
   }
-  return score;
+}
+
+// The sampler's rounds on play-outs of type Out, as Sampler::think plays them; returns the
+// match to play, from 1.
+template <class Out>
+std::int32_t think_on(const SeatView& seat, const SamplerMemory& seen, std::int32_t cards,
+                      bool choosing, bool choice, bool steady, std::int32_t effort,
+                      std::int64_t& played_out) {
+  const int me = seat.seat() - 1;
+  Out base;
+  Pool hidden;
+  read_view(seat, cards, base, hidden);
+  Moves moves;
+  if (choosing) moves.count = base.list_matches(me, base.top(), moves.at);
+  const bool listed = seat.other_listed() != nullptr;
+  const std::size_t hidden_elsewhere = listed ? 0 : seen.excluded.size();
+  if (static_cast<std::size_t>(hidden.size) !=
+      hidden_elsewhere + static_cast<std::size_t>(seat.stock_count())) {
+    return 1;  // not whole decks, as a game laid out by hand may be: the first match
+  }
+  // Only a choice draws from the seat, so that a steady sampler chooses as a plain one.
+  Draws draws = choice ? Draws(seat)
+                       : Draws(SeatRandom(static_cast<std::uint32_t>(seat.turns()), seat.seat()));
+  const std::int32_t lines = steady ? std::max(base.cards(me), 1) : moves.count;
+  play_rounds(draws, base, hidden, listed ? nullptr : &seen.excluded, me, moves, lines, effort,
+              seat.turns(), played_out);
+  if (!choice) return 1;
+  return static_cast<std::int32_t>(std::max_element(moves.score, moves.score + moves.count) -
+                                   moves.score) +
+         1;
 }
 
 }  // namespace
@@ -239,39 +258,19 @@ void Sampler::watch(const SeatView& seat, const TurnDone& turn) {
 }
 
 std::int32_t Sampler::think(const SeatView& seat, std::int32_t other_cards, bool choosing) {
-  const int me = seat.seat() - 1;
   const std::int32_t hand_size = pile_count(seat.hand());
   // A plain sampler thinks only when it has a choice to make; a steady one plays out as many
   // lines at every turn of its own, one for each card it holds, whatever they are.
   const auto match_count = std::ranges::distance(pile_matches(seat.hand(), seat.top()));
   const bool choice = choosing && match_count > 1;
   if ((!choice && !steady_) || effort_ <= 0 || !seat.cards_at_most(kSamplerCards)) return 1;
-  thread_local PlayOut base;
-  const std::int32_t stock_count = seat.stock_count();
-  const std::int32_t cards = stock_count + pile_count(seat.played()) + hand_size + other_cards;
-  const bool listed = seat.other_listed() != nullptr;
-  read_view(seat, base);
-  std::vector<std::int32_t> matches;  // their indices in the play-out's own hand
-  if (choosing) {
-    for (std::int32_t at = base.size[me] - 1; at >= 0; --at) {
-      if (kinds_match(base.hand[me][at], base.top())) matches.push_back(at);
-    }
-  }
-  const std::vector<Kind> hidden = unseen_kinds(base, me, cards);
-  const std::size_t hidden_elsewhere = listed ? 0 : seen_.excluded.size();
-  if (hidden.size() != hidden_elsewhere + static_cast<std::size_t>(stock_count)) {
-    return 1;  // not whole decks, as a game laid out by hand may be: the first match
-  }
-  // Only a choice draws from the seat, so that a steady sampler chooses as a plain one.
-  Draws draws = choice ? Draws(seat)
-                       : Draws(SeatRandom(static_cast<std::uint32_t>(seat.turns()), seat.seat()));
-  const std::size_t lines =
-      steady_ ? static_cast<std::size_t>(std::max(hand_size, 1)) : matches.size();
-  const std::vector<std::int64_t> score =
-      play_rounds(draws, base, hidden, listed ? nullptr : &seen_.excluded, me, matches, lines,
-                  effort_, seat.turns(), play_outs_);
-  if (!choice) return 1;
-  return static_cast<std::int32_t>(std::ranges::max_element(score) - score.begin()) + 1;
+  const std::int32_t cards =
+      seat.stock_count() + pile_count(seat.played()) + hand_size + other_cards;
+  // A game of one deck plays out on masks, the others on arrays.
+  return cards <= kCardsPerDeck ? think_on<MaskPlayOut>(seat, seen_, cards, choosing, choice,
+                                                        steady_, effort_, play_outs_)
+                                : think_on<PlayOut>(seat, seen_, cards, choosing, choice, steady_,
+                                                    effort_, play_outs_);
 }
 
 std::int32_t Sampler::choose(const SeatView& seat) {
@@ -286,12 +285,12 @@ std::int32_t Sampler::choose(const SeatView& seat) {
 }
 
 GameOutcome sampler_play_out_first(const Game& game, int next, std::uint32_t generator_state) {
-  thread_local PlayOut play;
+  PlayOut play;
   read_game(game, play);
   play.generator = generator_state;
   for (int p = next - 1;; p = 1 - p) {
     if (play.move(p, play.first_match(p, play.top()))) break;
   }
-  const int winner = play.size[0] == 0 ? 1 : play.size[1] == 0 ? 2 : 0;
+  const int winner = play.cards(0) == 0 ? 1 : play.cards(1) == 0 ? 2 : 0;
   return GameOutcome{winner, play.turns, play.reshuffles};
 }

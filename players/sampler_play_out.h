@@ -1,8 +1,11 @@
-// The sampler's play-outs: a game of the rules' players on arrays of card kinds, at a
-// fraction of the cost of the game on piles. The sampler's own.
+// The sampler's play-outs: a game of the rules' players on arrays of card kinds, and for a
+// game of one deck on bit masks, at a fraction of the cost of the game on piles. The
+// sampler's own.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -40,6 +43,23 @@ inline bool kinds_match(Kind a, Kind b) {
   return (kMatching[a] >> b & 1) != 0;
 }
 
+// Shuffles the `count` - 1 cards of `played` under its top card, oldest first, into `stock`,
+// back first, as pile_shuffle shuffles them onto an empty stock, with `generator`; the top
+// card goes to the played pile's bottom.
+inline void shuffle_back(Kind* played, std::int32_t count, Kind* stock, std::uint32_t& generator) {
+  Kind left[kSamplerCards];
+  const std::int32_t under = count - 1;
+  std::memcpy(left, played, static_cast<std::size_t>(under));
+  for (std::int32_t drawn = 0; drawn < under; ++drawn) {
+    const std::int32_t remaining = under - drawn;
+    const std::int32_t at_left = random_step(generator) % remaining;
+    stock[under - 1 - drawn] = left[at_left];
+    std::memmove(&left[at_left], &left[at_left + 1],
+                 static_cast<std::size_t>(remaining - at_left - 1));
+  }
+  played[0] = played[count - 1];
+}
+
 // A game on arrays: each pile back first, so that its front is its last element, and the
 // counts of each hand's suits, ranks and kinds. The same rules as game.cpp, for the rule's
 // players, at a fraction of the cost.
@@ -59,7 +79,22 @@ struct PlayOut {
   std::int64_t turn_limit;
 
   Kind top() const { return played[played_size - 1]; }
+  std::int32_t cards(int p) const { return size[p]; }
 
+  void clear_hands() {
+    set_hand(0, nullptr, 0);
+    set_hand(1, nullptr, 0);
+    played_size = stock_size = 0;
+  }
+  void set_played(const Kind* cards, std::int32_t count) {
+    std::memcpy(played, cards, static_cast<std::size_t>(count));
+    played_size = count;
+  }
+  void set_stock(const Kind* cards, std::int32_t count) {
+    std::memcpy(stock, cards, static_cast<std::size_t>(count));
+    stock_size = count;
+  }
+  void start_line(const PlayOut& from) { *this = from; }
   // Hand p becomes the `count` cards of `cards`, back first, with its counts.
   void set_hand(int p, const Kind* cards, std::int32_t count) {
     size[p] = 0;
@@ -95,6 +130,14 @@ struct PlayOut {
     }
     return -1;
   }
+  // The indices of the cards that match `kind`, in hand order, into `at`; returns their count.
+  std::int32_t list_matches(int p, Kind kind, std::int32_t* at) const {
+    std::int32_t count = 0;
+    for (std::int32_t in = size[p] - 1; in >= 0; --in) {
+      if (kinds_match(hand[p][in], kind)) at[count++] = in;
+    }
+    return count;
+  }
 
   // Player p plays the card at `at`, or takes a card when `at` is -1, and the after-turn
   // test follows. True when the game is over.
@@ -111,18 +154,8 @@ struct PlayOut {
     // The cards under the top go onto the stock's front one at a time, oldest last, and
     // are shuffled as pile_shuffle shuffles.
     ++reshuffles;
-    Kind left[kSamplerCards];
-    const std::int32_t count = played_size - 1;
-    std::memcpy(left, played, static_cast<std::size_t>(count));
-    for (std::int32_t drawn = 0; drawn < count; ++drawn) {
-      const std::int32_t remaining = count - drawn;
-      const std::int32_t at_left = random_step(generator) % remaining;
-      stock[count - 1 - drawn] = left[at_left];
-      std::memmove(&left[at_left], &left[at_left + 1],
-                   static_cast<std::size_t>(remaining - at_left - 1));
-    }
-    stock_size = count;
-    played[0] = played[played_size - 1];
+    shuffle_back(played, played_size, stock, generator);
+    stock_size = played_size - 1;
     played_size = 1;
     return false;
   }
@@ -154,3 +187,319 @@ struct PlayOut {
     return best;
   }
 };
+
+// Whether `bits` has two or more bits set.
+inline std::int32_t has_two(std::uint64_t bits) {
+  return (bits & (bits - 1)) != 0;
+}
+
+// The masks' index of each kind's suit, and of its rank after the suits.
+struct KindMasks {
+  std::uint8_t suit;
+  std::uint8_t rank;
+};
+inline constexpr auto kKindMasks = [] {
+  std::array<KindMasks, kKinds> masks{};
+  for (std::int32_t kind = 0; kind < kKinds; ++kind) {
+    masks[static_cast<std::size_t>(kind)] = {static_cast<std::uint8_t>(kind / kRanks),
+                                             static_cast<std::uint8_t>(kSuits + kind % kRanks)};
+  }
+  return masks;
+}();
+
+// What a game on masks knows of its cards' slots: slot kSlots is no slot, which the play
+// reads where a turn plays no card.
+struct MaskTables {
+  static constexpr std::int32_t kSlots = 64;
+  std::uint64_t masks[kSuits + kRanks];  // by suit, then by rank: the slots of such cards
+  std::uint64_t follows[kSlots + 1];     // of each slot, the slots of the cards that match its
+  Kind card[kSlots + 1];                 // the card of each slot
+};
+
+// A game of one deck on bit masks, the same game as PlayOut's. Each card of the hands, the
+// top card and the stock has a slot, and slots count down: a hand is the mask of its cards'
+// slots, its front card (the newest) its lowest set bit, and the stock waits in the slots
+// below the hands', its front at next_slot, so that a card taken is already in its slot.
+// The matches of a card are one AND of a hand with the card's `follows`, which changes only
+// when the played cards go back into the stock and every card gets a slot again. A copy
+// made by start_line reads the tables of the play-out it was started from until it
+// re-shuffles; any other copy has its own.
+struct MaskPlayOut {
+  static constexpr std::int32_t kSlots = MaskTables::kSlots;
+  static_assert(kCardsPerDeck < kSlots);
+
+  std::uint64_t hand[2];     // the slots of each hand's cards
+  std::int32_t top_slot;     // the top card's
+  std::int32_t next_slot;    // the stock's front card's, or the slot the next card placed gets
+  std::int32_t stock_end;    // the slot below the stock's back card
+  std::int32_t played_size;  // cards in the played pile
+  std::uint32_t generator;   // the play-out's own, which steps as the game's generator does
+  std::int64_t turns;
+  std::int64_t reshuffles;
+  std::int64_t turn_limit;
+  Kind played[kCardsPerDeck];       // oldest first: its last card is the top card
+  const MaskTables* tables = &own;  // own, or a play-out's that outlives this one unchanged
+  MaskTables own{};
+
+  MaskPlayOut() = default;
+  MaskPlayOut(const MaskPlayOut& other) { *this = other; }
+  MaskPlayOut& operator=(const MaskPlayOut& other) {
+    if (this != &other) {
+      start_line(other);
+      own = *other.tables;
+      tables = &own;
+    }
+    return *this;
+  }
+  // This play-out becomes `from`, reading its tables, which must outlive it unchanged.
+  void start_line(const MaskPlayOut& from) {
+    std::memcpy(hand, from.hand, sizeof hand);
+    top_slot = from.top_slot;
+    next_slot = from.next_slot;
+    stock_end = from.stock_end;
+    played_size = from.played_size;
+    generator = from.generator;
+    turns = from.turns;
+    reshuffles = from.reshuffles;
+    turn_limit = from.turn_limit;
+    std::memcpy(played, from.played, sizeof played);
+    tables = from.tables;
+  }
+
+  Kind top() const { return played[played_size - 1]; }
+  std::int32_t cards(int p) const { return std::popcount(hand[p]); }
+
+  // No card has a slot: the hands, the played pile and the stock are empty.
+  void clear_hands() {
+    MaskTables& t = writable();
+    hand[0] = hand[1] = 0;
+    std::memset(t.masks, 0, sizeof t.masks);
+    t.card[kSlots] = 0;
+    t.follows[kSlots] = 0;
+    next_slot = stock_end = kSlots - 1;
+    played_size = 0;
+    top_slot = kSlots;
+  }
+  // Hand p becomes the `count` cards of `cards`, back first, each in the next free slot.
+  // Before the stock is set: the slots a hand held are given again only at a re-shuffle.
+  void set_hand(int p, const Kind* cards, std::int32_t count) {
+    hand[p] = 0;
+    for (std::int32_t at = 0; at < count; ++at) hand[p] |= place(cards[at]);
+  }
+  // The played pile becomes the `count` cards of `cards`, oldest first, at least one, and its
+  // top card gets the next free slot. Before the stock is set.
+  void set_played(const Kind* cards, std::int32_t count) {
+    std::memmove(played, cards, static_cast<std::size_t>(count));
+    played_size = count;
+    top_slot = std::countr_zero(place(top()));
+  }
+  // The stock becomes the `count` cards of `cards`, back first, in the slots below the rest,
+  // and each slot's follows is set: the last of the piles to be set.
+  void set_stock(const Kind* cards, std::int32_t count) {
+    for (std::int32_t at = count - 1; at >= 0; --at) place(cards[at]);
+    stock_end = next_slot;
+    next_slot += count;
+    MaskTables& t = writable();
+    for (std::int32_t slot = stock_end + 1; slot < kSlots; ++slot) {
+      const KindMasks of = kKindMasks[t.card[slot]];
+      t.follows[slot] = t.masks[of.suit] | t.masks[of.rank];
+    }
+  }
+
+  // The slots of the cards of both hands that match `kind`.
+  std::uint64_t matching(Kind kind) const {
+    const KindMasks of = kKindMasks[kind];
+    return tables->masks[of.suit] | tables->masks[of.rank];
+  }
+  // The slot of the first card in hand order that matches `kind`; -1 when none does.
+  std::int32_t first_match(int p, Kind kind) const {
+    const std::uint64_t matches = hand[p] & matching(kind);
+    return matches == 0 ? -1 : std::countr_zero(matches);
+  }
+  // The slots of the cards that match `kind`, in hand order, into `at`; returns their count.
+  std::int32_t list_matches(int p, Kind kind, std::int32_t* at) const {
+    std::int32_t count = 0;
+    for (std::uint64_t left = hand[p] & matching(kind); left != 0; left &= left - 1) {
+      at[count++] = std::countr_zero(left);
+    }
+    return count;
+  }
+
+  // Player p plays the card of slot `at`, or takes a card when `at` is -1, and the after-turn
+  // test follows, as PlayOut::move. True when the game is over.
+  bool move(int p, std::int32_t at) {
+    if (at >= 0) {
+      hand[p] ^= std::uint64_t{1} << at;
+      played[played_size++] = tables->card[at];
+      top_slot = at;
+    } else {
+      hand[p] |= std::uint64_t{1} << next_slot--;
+    }
+    ++turns;
+    return over_after(p);
+  }
+  // After player p's turn: whether the game is over, as PlayOut::move tests it, and the played
+  // cards under the top back into the stock when it is empty.
+  bool over_after(int p) {
+    if (hand[p] == 0 || turns >= turn_limit) return true;
+    if (next_slot != stock_end) return false;
+    if (played_size == 1) return true;
+    reshuffle();
+    return false;
+  }
+
+  // The sampler's own play, as PlayOut::sampler_move plays it.
+  std::int32_t sampler_move(int p) const {
+    const std::uint64_t bit = sampler_pick(tables->follows, hand[p], hand[1 - p], top_slot);
+    return bit == 0 ? -1 : std::countr_zero(bit);
+  }
+  // The bit of the slot that the sampler's play-out rule plays from `mine`, `theirs` the other
+  // hand, on the card of slot `top`; 0 when it takes a card.
+  static std::uint64_t sampler_pick(const std::uint64_t* follows, std::uint64_t mine,
+                                    std::uint64_t theirs, std::int32_t top) {
+    std::uint64_t best = 0;
+    std::int32_t best_value = -1;
+    for (std::uint64_t left = mine & follows[top]; left != 0; left &= left - 1) {
+      const std::uint64_t follow = follows[std::countr_zero(left)];
+      const std::uint64_t answers = theirs & follow;
+      // Less the card itself; or less the card played, which matches its answer.
+      const std::int32_t value = answers == 0 ? 3 + has_two(mine & follow)
+                                              : has_two(mine & follows[std::countr_zero(answers)]);
+      if (value > best_value) {
+        best_value = value;
+        best = left & (0 - left);
+      }
+    }
+    return best;
+  }
+
+ private:
+  MaskTables& writable() {
+    if (tables != &own) {
+      own = *tables;
+      tables = &own;
+    }
+    return own;
+  }
+  // Gives `kind` the next free slot and returns its bit.
+  std::uint64_t place(Kind kind) {
+    MaskTables& t = writable();
+    const std::uint64_t bit = std::uint64_t{1} << next_slot;
+    t.card[next_slot--] = kind;
+    const KindMasks of = kKindMasks[kind];
+    t.masks[of.suit] |= bit;
+    t.masks[of.rank] |= bit;
+    return bit;
+  }
+  // The cards under the top card go back into the empty stock, shuffled as PlayOut shuffles
+  // them, and every card gets a slot again: the hands' in the order of their slots, then the
+  // top card's and the stock's.
+  void reshuffle() {
+    ++reshuffles;
+    Kind stock[kCardsPerDeck];
+    const std::int32_t count = played_size - 1;
+    shuffle_back(played, played_size, stock, generator);
+    Kind was[kSlots];
+    std::memcpy(was, tables->card, sizeof was);
+    const std::uint64_t held[2] = {hand[0], hand[1]};
+    clear_hands();
+    for (std::uint64_t left = held[0] | held[1]; left != 0;) {
+      const int slot = 63 ^ std::countl_zero(left);
+      left ^= std::uint64_t{1} << slot;
+      hand[held[1] >> slot & 1] |= place(was[slot]);
+    }
+    set_played(played, 1);
+    set_stock(stock, count);
+  }
+};
+
+// How far a play-out goes before it is scored by the hands' counts, in turns after the
+// card chosen; its score for the sampler, from 0 for a loss to kWin for a win.
+inline constexpr std::int64_t kPlayOutTurns = 30;
+inline constexpr std::int32_t kWin = 1000;
+inline constexpr std::int32_t kDraw = kWin / 2;
+inline constexpr std::int32_t kPerCard = 40;  // for each card the other hand holds more
+inline constexpr std::int32_t kToMove = 20;   // for the sampler's turn next
+
+// Plays the game on, Player `next` (0 or 1) to move, until it ends or its turns reach `stop`,
+// and scores it for the sampler `me`: the other player on the rule, the sampler by its
+// play-out rule. The same on either play-out.
+template <class Out>
+std::int32_t play_out_score(Out& game, int next, int me, std::int64_t stop) {
+  for (int p = next;; p = 1 - p) {
+    if (game.turns >= stop) {
+      const std::int32_t lead = game.cards(1 - me) - game.cards(me);
+      return std::clamp(kDraw + kPerCard * lead + (p == me ? kToMove : 0), 0, kWin);
+    }
+    const std::int32_t at = p == me ? game.sampler_move(p) : game.first_match(p, game.top());
+    if (game.move(p, at)) {
+      return game.cards(me) == 0 ? kWin : game.cards(1 - me) == 0 ? 0 : kDraw;
+    }
+  }
+}
+
+// play_out_score on masks: the same play, each turn without a branch but when a hand or the
+// stock empties, with what a turn needs held apart from the play-out.
+inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int64_t stop) {
+  const MaskTables* tables = game.tables;
+  std::uint64_t mine = game.hand[me];
+  std::uint64_t theirs = game.hand[1 - me];
+  std::int32_t top = game.top_slot;
+  std::int32_t next_slot = game.next_slot;
+  std::int32_t played_size = game.played_size;
+  std::int64_t turns = game.turns;
+  const auto save = [&] {
+    game.hand[me] = mine;
+    game.hand[1 - me] = theirs;
+    game.top_slot = top;
+    game.next_slot = next_slot;
+    game.played_size = played_size;
+    game.turns = turns;
+  };
+  const auto load = [&] {
+    tables = game.tables;
+    mine = game.hand[me];
+    theirs = game.hand[1 - me];
+    top = game.top_slot;
+    next_slot = game.next_slot;
+    played_size = game.played_size;
+  };
+  // Plays `bit` from `hand`, or takes the stock's front card when it is 0; true when the turn
+  // empties the hand or the stock, or reaches the turn limit.
+  const auto turn = [&](std::uint64_t& hand, std::uint64_t bit) {
+    const std::uint32_t takes = bit == 0;
+    const std::int32_t slot = std::countr_zero(bit);
+    game.played[played_size] = tables->card[slot];
+    played_size += static_cast<std::int32_t>(takes ^ 1);
+    top = takes ? top : slot;
+    hand ^= bit | std::uint64_t{takes} << next_slot;
+    next_slot -= static_cast<std::int32_t>(takes);
+    ++turns;
+    return (hand == 0) | (next_slot == game.stock_end) | (turns >= game.turn_limit);
+  };
+  const auto scored = [&](bool me_to_move) {
+    save();
+    const std::int32_t lead = std::popcount(theirs) - std::popcount(mine);
+    return std::clamp(kDraw + kPerCard * lead + (me_to_move ? kToMove : 0), 0, kWin);
+  };
+  const auto ended = [&] { return mine == 0 ? kWin : theirs == 0 ? 0 : kDraw; };
+  bool me_next = next == me;
+  for (;;) {
+    if (me_next) {
+      if (turns >= stop) return scored(true);
+      if (turn(mine, MaskPlayOut::sampler_pick(tables->follows, mine, theirs, top))) {
+        save();
+        if (game.over_after(me)) return ended();
+        load();
+      }
+    }
+    me_next = true;
+    if (turns >= stop) return scored(false);
+    const std::uint64_t matches = theirs & tables->follows[top];
+    if (turn(theirs, matches & (0 - matches))) {
+      save();
+      if (game.over_after(1 - me)) return ended();
+      load();
+    }
+  }
+}

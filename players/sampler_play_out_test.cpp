@@ -1,0 +1,163 @@
+// The sampler's play-out on masks, held to the one on arrays: the same positions played out
+// the same way, turn by turn and to the score.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "players/sampler_play_out.h"
+
+namespace {
+
+// A position of one deck: each pile back first, the played pile oldest first.
+struct Position {
+  std::vector<Kind> hands[2];
+  std::vector<Kind> played;
+  std::vector<Kind> stock;
+  std::uint32_t generator;
+  std::int64_t turns;
+  std::int64_t turn_limit;
+};
+
+// A deck dealt out at random into both hands, the played pile and the stock, from few cards
+// in a hand to many, with a stock from one card to most of the deck, and at times a turn
+// limit within reach.
+Position random_position(std::mt19937& random) {
+  std::vector<Kind> deck;
+  for (std::int32_t kind = 0; kind < kCardsPerDeck; ++kind) deck.push_back(static_cast<Kind>(kind));
+  std::shuffle(deck.begin(), deck.end(), random);
+  const auto below = [&random](std::int32_t n) {
+    return std::uniform_int_distribution<std::int32_t>(0, n - 1)(random);
+  };
+  Position position;
+  const std::int32_t hand1 = 1 + below(24);
+  const std::int32_t hand2 = 1 + below(24);
+  const std::int32_t played = 1 + below(kCardsPerDeck - hand1 - hand2 - 1);
+  auto at = deck.begin();
+  position.hands[0].assign(at, at + hand1);
+  position.hands[1].assign(at + hand1, at + hand1 + hand2);
+  position.played.assign(at + hand1 + hand2, at + hand1 + hand2 + played);
+  position.stock.assign(at + hand1 + hand2 + played, deck.end());
+  position.generator = static_cast<std::uint32_t>(random());
+  position.turns = below(100);
+  position.turn_limit = position.turns + (below(4) == 0 ? 1 + below(300) : 10'000);
+  return position;
+}
+
+template <class Out>
+void set_position(const Position& position, Out& out) {
+  out.clear_hands();
+  for (int p = 0; p < 2; ++p) {
+    out.set_hand(p, position.hands[p].data(), static_cast<std::int32_t>(position.hands[p].size()));
+  }
+  out.set_played(position.played.data(), static_cast<std::int32_t>(position.played.size()));
+  out.set_stock(position.stock.data(), static_cast<std::int32_t>(position.stock.size()));
+  out.generator = position.generator;
+  out.turns = position.turns;
+  out.reshuffles = 0;
+  out.turn_limit = position.turn_limit;
+}
+
+// A hand's cards front first.
+std::vector<Kind> hand_of(const PlayOut& out, int p) {
+  return {std::make_reverse_iterator(out.hand[p] + out.size[p]),
+          std::make_reverse_iterator(out.hand[p])};
+}
+std::vector<Kind> hand_of(const MaskPlayOut& out, int p) {
+  std::vector<Kind> cards;
+  for (std::uint64_t left = out.hand[p]; left != 0; left &= left - 1) {
+    cards.push_back(out.tables->card[std::countr_zero(left)]);
+  }
+  return cards;
+}
+
+// The card that the move `at` plays from hand p, or -1 for a card taken.
+std::int32_t card_played(const PlayOut& out, int p, std::int32_t at) {
+  return at < 0 ? -1 : out.hand[p][at];
+}
+std::int32_t card_played(const MaskPlayOut& out, int, std::int32_t at) {
+  return at < 0 ? -1 : out.tables->card[at];
+}
+
+// What both play-outs must agree on after any turn.
+void expect_same(const PlayOut& plain, const MaskPlayOut& masks) {
+  ASSERT_EQ(masks.turns, plain.turns);
+  ASSERT_EQ(masks.reshuffles, plain.reshuffles);
+  ASSERT_EQ(masks.generator, plain.generator);
+  ASSERT_EQ(masks.top(), plain.top());
+  ASSERT_EQ(masks.played_size, plain.played_size);
+  ASSERT_EQ(masks.next_slot - masks.stock_end, plain.stock_size);
+  for (int p = 0; p < 2; ++p) {
+    ASSERT_EQ(masks.cards(p), plain.cards(p)) << "player " << p;
+    ASSERT_EQ(hand_of(masks, p), hand_of(plain, p)) << "player " << p;
+  }
+}
+
+constexpr int kPositions = 4000;
+
+// Turn by turn, one player on the sampler's play-out rule and the other on the rule, to the
+// end: the same card chosen at every turn, and the same game after it, through re-shuffles
+// and the slots given again.
+TEST(MaskPlayOut, PlaysEachTurnAsTheArraysDo) {
+  std::mt19937 random(12345);
+  std::int64_t reshuffles = 0;
+  for (int case_at = 0; case_at < kPositions; ++case_at) {
+    SCOPED_TRACE(testing::Message() << "position " << case_at);
+    const Position position = random_position(random);
+    PlayOut plain;
+    MaskPlayOut masks;
+    set_position(position, plain);
+    set_position(position, masks);
+    ASSERT_NO_FATAL_FAILURE(expect_same(plain, masks));
+    const int sampler = case_at & 1;
+    for (int p = case_at >> 1 & 1;; p = 1 - p) {
+      SCOPED_TRACE(testing::Message() << "turn " << plain.turns);
+      const std::int32_t plain_at =
+          p == sampler ? plain.sampler_move(p) : plain.first_match(p, plain.top());
+      const std::int32_t masks_at =
+          p == sampler ? masks.sampler_move(p) : masks.first_match(p, masks.top());
+      ASSERT_EQ(card_played(masks, p, masks_at), card_played(plain, p, plain_at));
+      const bool over = plain.move(p, plain_at);
+      ASSERT_EQ(masks.move(p, masks_at), over);
+      ASSERT_NO_FATAL_FAILURE(expect_same(plain, masks));
+      if (over) break;
+    }
+    reshuffles += plain.reshuffles;
+  }
+  EXPECT_GT(reshuffles, kPositions / 4) << "too few re-shuffles to see";
+}
+
+// play_out_score on masks, to its usual 30 turns and to the end, and from a line started on
+// another play-out that it must leave as it was: the score and the game it leaves as the
+// arrays'.
+TEST(MaskPlayOut, ScoresAsTheArraysDo) {
+  std::mt19937 random(54321);
+  for (int case_at = 0; case_at < kPositions; ++case_at) {
+    SCOPED_TRACE(testing::Message() << "position " << case_at);
+    const Position position = random_position(random);
+    const int me = case_at & 1;
+    const int next = case_at >> 1 & 1;
+    PlayOut plain_start;
+    MaskPlayOut masks_start;
+    set_position(position, plain_start);
+    set_position(position, masks_start);
+    for (const std::int64_t stop : {position.turns + kPlayOutTurns, position.turns + 10'000}) {
+      SCOPED_TRACE(testing::Message() << "to turn " << stop);
+      PlayOut plain = plain_start;
+      const std::int32_t score = play_out_score(plain, next, me, stop);
+      MaskPlayOut line;
+      line.start_line(masks_start);
+      ASSERT_EQ(play_out_score(line, next, me, stop), score);
+      ASSERT_NO_FATAL_FAILURE(expect_same(plain, line));
+      MaskPlayOut copy = masks_start;
+      ASSERT_EQ(play_out_score(copy, next, me, stop), score);
+      ASSERT_NO_FATAL_FAILURE(expect_same(plain, copy));
+    }
+    // Each line played on left the play-out it started from as it was.
+    ASSERT_NO_FATAL_FAILURE(expect_same(plain_start, masks_start));
+  }
+}
+
+}  // namespace
