@@ -257,6 +257,10 @@ TEST(SeatView, ShowsWhatTheSeatMaySee) {
     const std::uint64_t first_draw = one.draw();
     EXPECT_EQ(first_draw, seat1.next());
     EXPECT_EQ(two.draw(), seat2.next());
+    std::uint64_t drawn[3];
+    one.draws(drawn, 3);  // the next three at once, and the stream goes on after them
+    for (const std::uint64_t number : drawn) EXPECT_EQ(number, seat1.next());
+    EXPECT_EQ(one.draw(), seat1.next());
     EXPECT_NE(first_draw, SeatRandom(7, 2).next()) << "each seat has a stream of its own";
     EXPECT_NE(first_draw, SeatRandom(8, 1).next());
 

@@ -61,3 +61,8 @@ const CardPile* SeatView::other_listed() const {
 std::uint64_t SeatView::draw() const {
   return game_->seats[seat_ - 1].random.next();
 }
+
+void SeatView::draws(std::uint64_t* out, std::int32_t count) const {
+  SeatRandom& random = game_->seats[seat_ - 1].random;
+  for (std::int32_t at = 0; at < count; ++at) out[at] = random.next();
+}

@@ -89,6 +89,8 @@ class SeatView {
   const CardPile* other_listed() const;
   // The next number of the seat's own generator.
   std::uint64_t draw() const;
+  // The next `count` numbers of the seat's own generator into `out`, as draw gives them.
+  void draws(std::uint64_t* out, std::int32_t count) const;
 
  protected:
   Game* game_;  // never null

@@ -81,15 +81,35 @@ void read_game(const Game& game, PlayOut& out) {
 
 // Where a sample's draws come from: the seat's generator, or, for the rounds that a steady
 // sampler plays only to take its time, a stream of their own that leaves the seat's as it was.
+// A round takes its draws at once.
 class Draws {
  public:
+  static constexpr std::int32_t kMost = kSamplerCards + 1;  // a round's most
+
   explicit Draws(const SeatView& seat) : seat_(&seat) {}
   explicit Draws(SeatRandom own) : own_(own) {}
-  std::uint64_t next() { return seat_ != nullptr ? seat_->draw() : own_.next(); }
+  // Takes the next `count` numbers of the stream, at most kMost, which next gives in turn.
+  void take(std::int32_t count) {
+    assert(count <= kMost && "more draws than a round takes");
+    if (seat_ != nullptr) {
+      seat_->draws(taken_, count);
+    } else {
+      for (std::int32_t at = 0; at < count; ++at) taken_[at] = own_.next();
+    }
+    next_ = 0;
+    count_ = count;
+  }
+  std::uint64_t next() {
+    assert(next_ < count_ && "a draw that was not taken");
+    return taken_[next_++];
+  }
 
  private:
   const SeatView* seat_ = nullptr;  // null for a stream of its own
   SeatRandom own_;
+  std::uint64_t taken_[kMost];
+  std::int32_t next_ = 0;
+  std::int32_t count_ = 0;
 };
 
 std::uint32_t below(Draws& draws, std::uint32_t n) {
@@ -178,9 +198,16 @@ void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
   std::fill_n(moves.score, moves.count, 0);
   Out sample;
   Out line;
+  Pool pool;
+  // A draw for each card of the other hand, one for each place of the stock but its last,
+  // and the play-out's generator.
+  const std::int32_t drawn = excluded != nullptr ? static_cast<std::int32_t>(excluded->size()) : 0;
+  const std::int32_t round_draws = drawn + std::max(hidden.size - drawn - 1, 0) + 1;
   for (std::int32_t round = 0; round < effort; ++round) {
-    sample = base;
-    Pool pool = hidden;
+    sample.start_sample(base);
+    pool.size = hidden.size;
+    std::copy_n(hidden.kinds, hidden.size, pool.kinds);
+    draws.take(round_draws);
     if (excluded != nullptr) draw_other_hand(draws, *excluded, other, pool, sample);
     // The stock: the rest, in an order drawn at random.
     for (auto at = static_cast<std::uint32_t>(pool.size); at > 1; --at) {

@@ -94,6 +94,7 @@ struct PlayOut {
     std::memcpy(stock, cards, static_cast<std::size_t>(count));
     stock_size = count;
   }
+  void start_sample(const PlayOut& from) { *this = from; }
   void start_line(const PlayOut& from) { *this = from; }
   // Hand p becomes the `count` cards of `cards`, back first, with its counts.
   void set_hand(int p, const Kind* cards, std::int32_t count) {
@@ -266,6 +267,15 @@ struct MaskPlayOut {
     tables = from.tables;
   }
 
+  // This play-out becomes `from` with tables of its own but for their follows, which
+  // set_stock sets.
+  void start_sample(const MaskPlayOut& from) {
+    start_line(from);
+    std::memcpy(own.masks, from.tables->masks, sizeof own.masks);
+    std::memcpy(own.card, from.tables->card, sizeof own.card);
+    tables = &own;
+  }
+
   Kind top() const { return played[played_size - 1]; }
   std::int32_t cards(int p) const { return std::popcount(hand[p]); }
 
@@ -296,10 +306,15 @@ struct MaskPlayOut {
   // The stock becomes the `count` cards of `cards`, back first, in the slots below the rest,
   // and each slot's follows is set: the last of the piles to be set.
   void set_stock(const Kind* cards, std::int32_t count) {
-    for (std::int32_t at = count - 1; at >= 0; --at) place(cards[at]);
-    stock_end = next_slot;
-    next_slot += count;
     MaskTables& t = writable();
+    stock_end = next_slot - count;
+    for (std::int32_t at = 0; at < count; ++at) {
+      const std::int32_t slot = stock_end + 1 + at;
+      t.card[slot] = cards[at];
+      const KindMasks of = kKindMasks[cards[at]];
+      t.masks[of.suit] |= std::uint64_t{1} << slot;
+      t.masks[of.rank] |= std::uint64_t{1} << slot;
+    }
     for (std::int32_t slot = stock_end + 1; slot < kSlots; ++slot) {
       const KindMasks of = kKindMasks[t.card[slot]];
       t.follows[slot] = t.masks[of.suit] | t.masks[of.rank];
@@ -362,9 +377,11 @@ struct MaskPlayOut {
     for (std::uint64_t left = mine & follows[top]; left != 0; left &= left - 1) {
       const std::uint64_t follow = follows[std::countr_zero(left)];
       const std::uint64_t answers = theirs & follow;
-      // Less the card itself; or less the card played, which matches its answer.
-      const std::int32_t value = answers == 0 ? 3 + has_two(mine & follow)
-                                              : has_two(mine & follows[std::countr_zero(answers)]);
+      // Less the card itself; or less the card played, which matches its answer. Chosen by
+      // masks, not branches, which a processor could not foretell.
+      const std::int32_t unanswered = 3 + has_two(mine & follow);
+      const std::int32_t answered = has_two(mine & follows[std::countr_zero(answers)]);
+      const std::int32_t value = answers == 0 ? unanswered : answered;
       if (value > best_value) {
         best_value = value;
         best = left & (0 - left);
@@ -446,15 +463,19 @@ inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int
   std::uint64_t theirs = game.hand[1 - me];
   std::int32_t top = game.top_slot;
   std::int32_t next_slot = game.next_slot;
+  std::int32_t stock_end = game.stock_end;
   std::int32_t played_size = game.played_size;
-  std::int64_t turns = game.turns;
+  // The turns are counted down to the end of the play-out or to the turn limit, whichever
+  // comes first; at the turn limit the game is over.
+  const std::int64_t end = std::min(stop, game.turn_limit);
+  std::int64_t left = std::max<std::int64_t>(end - game.turns, 0);
   const auto save = [&] {
     game.hand[me] = mine;
     game.hand[1 - me] = theirs;
     game.top_slot = top;
     game.next_slot = next_slot;
     game.played_size = played_size;
-    game.turns = turns;
+    game.turns = end - left;
   };
   const auto load = [&] {
     tables = game.tables;
@@ -462,10 +483,11 @@ inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int
     theirs = game.hand[1 - me];
     top = game.top_slot;
     next_slot = game.next_slot;
+    stock_end = game.stock_end;
     played_size = game.played_size;
   };
   // Plays `bit` from `hand`, or takes the stock's front card when it is 0; true when the turn
-  // empties the hand or the stock, or reaches the turn limit.
+  // empties the hand or the stock.
   const auto turn = [&](std::uint64_t& hand, std::uint64_t bit) {
     const std::uint32_t takes = bit == 0;
     const std::int32_t slot = std::countr_zero(bit);
@@ -474,11 +496,13 @@ inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int
     top = takes ? top : slot;
     hand ^= bit | std::uint64_t{takes} << next_slot;
     next_slot -= static_cast<std::int32_t>(takes);
-    ++turns;
-    return (hand == 0) | (next_slot == game.stock_end) | (turns >= game.turn_limit);
+    --left;
+    return (hand == 0) | (next_slot == stock_end);
   };
+  // When the turns run out: the score by the hands, or at the turn limit the game's end.
   const auto scored = [&](bool me_to_move) {
     save();
+    if (end == game.turn_limit) return mine == 0 ? kWin : theirs == 0 ? 0 : kDraw;
     const std::int32_t lead = std::popcount(theirs) - std::popcount(mine);
     return std::clamp(kDraw + kPerCard * lead + (me_to_move ? kToMove : 0), 0, kWin);
   };
@@ -486,7 +510,7 @@ inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int
   bool me_next = next == me;
   for (;;) {
     if (me_next) {
-      if (turns >= stop) return scored(true);
+      if (left == 0) return scored(true);
       if (turn(mine, MaskPlayOut::sampler_pick(tables->follows, mine, theirs, top))) {
         save();
         if (game.over_after(me)) return ended();
@@ -494,7 +518,7 @@ inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int
       }
     }
     me_next = true;
-    if (turns >= stop) return scored(false);
+    if (left == 0) return scored(false);
     const std::uint64_t matches = theirs & tables->follows[top];
     if (turn(theirs, matches & (0 - matches))) {
       save();
