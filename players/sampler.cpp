@@ -196,8 +196,8 @@ void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
                  std::int64_t& played_out) {
   const int other = 1 - me;
   std::fill_n(moves.score, moves.count, 0);
-  Out sample;
-  Out line;
+  thread_local Out sample;
+  thread_local Out line;
   Pool pool;
   // A draw for each card of the other hand, one for each place of the stock but its last,
   // and the play-out's generator.
@@ -220,14 +220,14 @@ void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
       std::int32_t value = 0;
       if (moves.count == 0) {
         value = play_out_score(line, other, me, turns + kPlayOutTurns);
+      } else if (line.move(me, moves.at[at < moves.count ? at : 0])) {
+        value = line.cards(me) == 0 ? kWin : kDraw;
       } else {
-        value = line.move(me, moves.at[at < moves.count ? at : 0])
-                    ? (line.cards(me) == 0 ? kWin : kDraw)
-                    : play_out_score(line, other, me, turns + 1 + kPlayOutTurns);
+        value = play_out_score(line, other, me, turns + 1 + kPlayOutTurns);
       }
       if (at < moves.count) moves.score[at] += value;
-      ++played_out;
     }
+    played_out += lines;
   }
 }
 

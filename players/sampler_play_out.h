@@ -238,7 +238,9 @@ struct MaskPlayOut {
   std::int64_t turns;
   std::int64_t reshuffles;
   std::int64_t turn_limit;
-  Kind played[kCardsPerDeck];       // oldest first: its last card is the top card
+  // Oldest first: its last card is the top card. Wider than a Kind, so that a turn's store of
+  // the card it plays is known to touch none of the counts that the turns hold apart.
+  std::uint16_t played[kCardsPerDeck];
   const MaskTables* tables = &own;  // own, or a play-out's that outlives this one unchanged
   MaskTables own{};
 
@@ -276,7 +278,7 @@ struct MaskPlayOut {
     tables = &own;
   }
 
-  Kind top() const { return played[played_size - 1]; }
+  Kind top() const { return static_cast<Kind>(played[played_size - 1]); }
   std::int32_t cards(int p) const { return std::popcount(hand[p]); }
 
   // No card has a slot: the hands, the played pile and the stock are empty.
@@ -299,7 +301,7 @@ struct MaskPlayOut {
   // The played pile becomes the `count` cards of `cards`, oldest first, at least one, and its
   // top card gets the next free slot. Before the stock is set.
   void set_played(const Kind* cards, std::int32_t count) {
-    std::memmove(played, cards, static_cast<std::size_t>(count));
+    std::copy_n(cards, count, played);
     played_size = count;
     top_slot = std::countr_zero(place(top()));
   }
@@ -415,7 +417,9 @@ struct MaskPlayOut {
     ++reshuffles;
     Kind stock[kCardsPerDeck];
     const std::int32_t count = played_size - 1;
-    shuffle_back(played, played_size, stock, generator);
+    Kind pile[kCardsPerDeck];
+    std::copy_n(played, played_size, pile);
+    shuffle_back(pile, played_size, stock, generator);
     Kind was[kSlots];
     std::memcpy(was, tables->card, sizeof was);
     const std::uint64_t held[2] = {hand[0], hand[1]};
@@ -425,7 +429,7 @@ struct MaskPlayOut {
       left ^= std::uint64_t{1} << slot;
       hand[held[1] >> slot & 1] |= place(was[slot]);
     }
-    set_played(played, 1);
+    set_played(pile, 1);
     set_stock(stock, count);
   }
 };
@@ -455,75 +459,98 @@ std::int32_t play_out_score(Out& game, int next, int me, std::int64_t stop) {
   }
 }
 
-// play_out_score on masks: the same play, each turn without a branch but when a hand or the
-// stock empties, with what a turn needs held apart from the play-out.
-inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int64_t stop) {
-  const MaskTables* tables = game.tables;
-  std::uint64_t mine = game.hand[me];
-  std::uint64_t theirs = game.hand[1 - me];
-  std::int32_t top = game.top_slot;
-  std::int32_t next_slot = game.next_slot;
-  std::int32_t stock_end = game.stock_end;
-  std::int32_t played_size = game.played_size;
-  // The turns are counted down to the end of the play-out or to the turn limit, whichever
-  // comes first; at the turn limit the game is over.
-  const std::int64_t end = std::min(stop, game.turn_limit);
-  std::int64_t left = std::max<std::int64_t>(end - game.turns, 0);
-  const auto save = [&] {
-    game.hand[me] = mine;
-    game.hand[1 - me] = theirs;
-    game.top_slot = top;
-    game.next_slot = next_slot;
-    game.played_size = played_size;
-    game.turns = end - left;
-  };
-  const auto load = [&] {
-    tables = game.tables;
-    mine = game.hand[me];
-    theirs = game.hand[1 - me];
-    top = game.top_slot;
-    next_slot = game.next_slot;
-    stock_end = game.stock_end;
-    played_size = game.played_size;
-  };
-  // Plays `bit` from `hand`, or takes the stock's front card when it is 0; true when the turn
-  // empties the hand or the stock.
-  const auto turn = [&](std::uint64_t& hand, std::uint64_t bit) {
+// A play-out on masks in progress, the sampler `me` against the rule, with what its turns
+// need held apart from the play-out: each turn without a branch but when a hand or the stock
+// empties.
+class MaskLine {
+ public:
+  // Starts on `game`, which it plays on until its turns reach `stop` or the game ends.
+  MaskLine(MaskPlayOut& game, int me, std::int64_t stop)
+      : game_(&game), me_(me), end_(std::min(stop, game.turn_limit)) {
+    left_ = std::max<std::int64_t>(end_ - game.turns, 0);
+    load();
+  }
+
+  // The turn of the other player, on the rule, or of the sampler, by its play-out rule: true
+  // when the line is over, with its score for the sampler in score().
+  bool other_turn() {
+    if (left_ == 0) return finish(false);
+    const std::uint64_t matches = theirs_ & tables_->follows[top_];
+    return play(theirs_, 1 - me_, matches & (0 - matches));
+  }
+  bool my_turn() {
+    if (left_ == 0) return finish(true);
+    return play(mine_, me_, MaskPlayOut::sampler_pick(tables_->follows, mine_, theirs_, top_));
+  }
+  std::int32_t score() const { return score_; }
+
+ private:
+  void save() {
+    game_->hand[me_] = mine_;
+    game_->hand[1 - me_] = theirs_;
+    game_->top_slot = top_;
+    game_->next_slot = next_slot_;
+    game_->played_size = played_size_;
+    game_->turns = end_ - left_;
+  }
+  void load() {
+    tables_ = game_->tables;
+    mine_ = game_->hand[me_];
+    theirs_ = game_->hand[1 - me_];
+    top_ = game_->top_slot;
+    next_slot_ = game_->next_slot;
+    stock_end_ = game_->stock_end;
+    played_size_ = game_->played_size;
+  }
+  // Player p, whose hand is `hand`, plays `bit`, or takes the stock's front card when it is 0.
+  bool play(std::uint64_t& hand, int p, std::uint64_t bit) {
     const std::uint32_t takes = bit == 0;
     const std::int32_t slot = std::countr_zero(bit);
-    game.played[played_size] = tables->card[slot];
-    played_size += static_cast<std::int32_t>(takes ^ 1);
-    top = takes ? top : slot;
-    hand ^= bit | std::uint64_t{takes} << next_slot;
-    next_slot -= static_cast<std::int32_t>(takes);
-    --left;
-    return (hand == 0) | (next_slot == stock_end);
-  };
-  // When the turns run out: the score by the hands, or at the turn limit the game's end.
-  const auto scored = [&](bool me_to_move) {
-    save();
-    if (end == game.turn_limit) return mine == 0 ? kWin : theirs == 0 ? 0 : kDraw;
-    const std::int32_t lead = std::popcount(theirs) - std::popcount(mine);
-    return std::clamp(kDraw + kPerCard * lead + (me_to_move ? kToMove : 0), 0, kWin);
-  };
-  const auto ended = [&] { return mine == 0 ? kWin : theirs == 0 ? 0 : kDraw; };
-  bool me_next = next == me;
-  for (;;) {
-    if (me_next) {
-      if (left == 0) return scored(true);
-      if (turn(mine, MaskPlayOut::sampler_pick(tables->follows, mine, theirs, top))) {
-        save();
-        if (game.over_after(me)) return ended();
-        load();
-      }
-    }
-    me_next = true;
-    if (left == 0) return scored(false);
-    const std::uint64_t matches = theirs & tables->follows[top];
-    if (turn(theirs, matches & (0 - matches))) {
+    game_->played[played_size_] = tables_->card[slot];
+    played_size_ += static_cast<std::int32_t>(takes ^ 1);
+    top_ = takes ? top_ : slot;
+    hand ^= bit | std::uint64_t{takes} << next_slot_;
+    next_slot_ -= static_cast<std::int32_t>(takes);
+    --left_;
+    if ((hand == 0) | (next_slot_ == stock_end_)) [[unlikely]] {
       save();
-      if (game.over_after(1 - me)) return ended();
+      if (game_->over_after(p)) return ended();
       load();
     }
+    return false;
   }
+  bool ended() {
+    score_ = mine_ == 0 ? kWin : theirs_ == 0 ? 0 : kDraw;
+    return true;
+  }
+  // The turns have run out: the score by the hands, or at the turn limit the game's end.
+  bool finish(bool me_to_move) {
+    save();
+    if (end_ == game_->turn_limit) return ended();
+    const std::int32_t lead = std::popcount(theirs_) - std::popcount(mine_);
+    score_ = std::clamp(kDraw + kPerCard * lead + (me_to_move ? kToMove : 0), 0, kWin);
+    return true;
+  }
+
+  MaskPlayOut* game_;
+  const MaskTables* tables_ = nullptr;
+  std::uint64_t mine_ = 0;
+  std::uint64_t theirs_ = 0;
+  std::int32_t top_ = 0;
+  std::int32_t next_slot_ = 0;
+  std::int32_t stock_end_ = 0;
+  std::int32_t played_size_ = 0;
+  int me_;
+  std::int64_t end_;   // the turn at which it ends: `stop`, or the turn limit if sooner
+  std::int64_t left_;  // turns until then
+  std::int32_t score_ = 0;
+};
+
+// play_out_score on masks.
+inline std::int32_t play_out_score(MaskPlayOut& game, int next, int me, std::int64_t stop) {
+  MaskLine line(game, me, stop);
+  if (next == me && line.my_turn()) return line.score();
+  while (!line.other_turn() && !line.my_turn()) {
+  }
+  return line.score();
 }
