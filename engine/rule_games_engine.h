@@ -1,15 +1,16 @@
 // The rule engine's body, shared by its builds: games of one deck in which each player plays
 // a fixed pick among the matching cards, played several at once on bit masks. `Bits`
-// supplies the two steps that a processor may do its own way: the draws of a batch of deals,
-// and taking the k-th card left of a mask.
+// supplies the three steps that a processor may do its own way: the draws of a batch of
+// deals, taking the k-th card left of a mask, and the masks of the matches.
 //
 // A card that reaches a hand gets the next free slot of its game, and slots count down
 // with the order the cards arrive in: a hand is the mask of its slots, its front card (the
-// newest) is its lowest set bit and its back card its highest. For each suit and each rank,
-// a mask holds the slots of the cards of that suit or rank, so that the matches of a top
-// card are one AND of the hand with two masks. The stock waits in the slots below the
-// hands', so that a card taken is already in its slot. When the stock empties, the played
-// cards under the top card are shuffled back at the next take, if the game lasts until then.
+// newest) is its lowest set bit and its back card its highest. The stock waits in the slots
+// below the hands', so that a card taken is already in its slot, and for each card a mask
+// holds the slots of the cards that match it, the stock's included: the matches of a top
+// card are one AND of the hand with one mask, and a take changes no mask. When the stock
+// empties, the played cards under the top card are shuffled back at the next take, if the
+// game lasts until then.
 // A turn has one branch, taken when a hand or the stock empties or the slots run out; the
 // turn limit is counted only within reach of it. A few games are played at once, a turn of
 // each in turn, with what a turn needs in registers, so that one game's chain of steps hides
@@ -39,18 +40,17 @@ constexpr int kLanes = 4;   // games in play at once
 constexpr int kBatch = 8;   // deals made at a time
 static_assert(kDeckCards < kSlots);
 
-// A card as two bytes: the index in a game's `match` of the mask of its suit, in the low
-// byte, and of its rank, in the high one.
-using Code = std::uint16_t;
-inline constexpr int kRankMasks = 4;  // where the masks of the ranks begin
-inline constexpr Code code_of(Card card) {
-  return static_cast<Code>(card.suit | (kRankMasks + card.rank) << 8);
+// A card as its place in kOrderedDeck, which holds the suits one after the other, each of
+// them in the same order of ranks: two cards are of a suit when their places divided by
+// kRanks are equal, and of a rank when the remainders are.
+using CardIndex = std::uint8_t;
+inline constexpr CardIndex index_of(Card card) {
+  return static_cast<CardIndex>((kSuits - 1 - card.suit) * kRanks + (kRanks - 1 - card.rank));
 }
-inline constexpr std::array<Code, kDeckCards> kCodes = [] {
-  std::array<Code, kDeckCards> codes{};
-  for (std::size_t at = 0; at < codes.size(); ++at) codes[at] = code_of(kOrderedDeck[at]);
-  return codes;
-}();
+static_assert(index_of(kOrderedDeck[0]) == 0 && index_of(kOrderedDeck[kRanks + 2]) == kRanks + 2);
+
+// For each card, the slots of the cards that match it, the card's own among them.
+using MatchTable = std::uint64_t[kDeckCards];
 
 // value % divisor for a value below 2^15 and a divisor from 1 to kSlots, by a multiplication
 // and a shift in 32 bits: with shift 16 + floor(log2 divisor) and multiplier
@@ -114,12 +114,34 @@ struct PortableSteps {
   static int take(std::uint64_t& live, std::uint32_t position) {
     return shuffle_engine::PortableBits::take_bit(live, static_cast<int>(position) + 1);
   }
+  // The table of the matches of the cards in the slots of `held`, `cards` holding the card of
+  // each slot from 0 up; the other slots are in no mask.
+  static void match_table(const CardIndex* cards, std::uint64_t held, MatchTable& match) {
+    std::uint64_t of_suit[kSuits] = {};
+    std::uint64_t of_rank[kRanks] = {};
+    for (std::uint64_t left = held; left != 0; left &= left - 1) {
+      const int slot = std::countr_zero(left);
+      const CardIndex card = cards[slot];
+      of_suit[card / kRanks] |= std::uint64_t{1} << slot;
+      of_rank[card % kRanks] |= std::uint64_t{1} << slot;
+    }
+    for (int suit = 0; suit < kSuits; ++suit) {
+      for (int rank = 0; rank < kRanks; ++rank) {
+        match[suit * kRanks + rank] = of_suit[suit] | of_rank[rank];
+      }
+    }
+  }
 };
 
-// A deal: the deck's cards in shuffled order, front first, and the generator after it.
+// A deal, laid out for a game's slots: the card dealt k-th takes slot kSlots - 1 - k, the
+// top card's slot being one that no hand gets.
+inline constexpr std::int32_t kDealt = 2 * kHandSize;  // the cards of both hands
+static_assert(kDealt < kDeckCards);
+inline constexpr std::int32_t kFirstDealtSlot = kSlots - kDeckCards;
+inline constexpr std::int32_t kTopSlot = kSlots - 1 - kDealt;
 struct Deal {
-  Code cards[kDeckCards];
-  std::uint32_t state;
+  CardIndex cards[kDeckCards];  // the card of each slot from kFirstDealtSlot up
+  std::uint32_t state;          // the generator after the shuffle
 };
 
 // The state of one game in play, in the order of the cards it holds. Slots count down: a
@@ -128,26 +150,26 @@ struct Deal {
 // card taken is already in its slot; a slot below 0 is a place of the stock alone. A game's
 // Hot part stands in for the first fields while the game plays.
 struct Lane {
-  std::uint64_t mover;         // the hand of the player to move
-  std::uint64_t waiting;       // the other hand
-  std::uint32_t top;           // the card to match
-  std::int32_t next_slot;      // the slot of the stock's front card, which the next take gets
-  std::uint32_t played_count;  // cards in the played pile
-  std::int32_t slot_end;       // next_slot when the stock or the slots run out
-  std::int32_t stock_end;      // the slot below the stock's back card
-  std::uint32_t turn_base;     // turns played plus next_slot less played_count, modulo 2^32
-  std::uint64_t match[kRankMasks + kRanks];  // by suit, then by rank: slots of such cards
-  Code cards[3 * kSlots];    // of slot s at s + kSlots, down to the stock's back card;
-                             // at 2 * kSlots, the card of no slot
-  Code played[kSlots];       // the played pile, oldest first; its top at played_count - 1
-  std::uint32_t unshuffled;  // cards under the top card when the stock emptied, to be
-                             // shuffled back at the next take; 0 when none wait
-  std::int64_t reshuffles;   // times the played cards went back into the stock
-  std::uint32_t state;       // the game's generator
-  GameOutcome* outcome;      // where what the game came to goes
+  std::uint64_t mover;          // the hand of the player to move
+  std::uint64_t waiting;        // the other hand
+  std::uint32_t top;            // the card to match
+  std::int32_t next_slot;       // the slot of the stock's front card, which the next take gets
+  std::uint32_t played_count;   // cards in the played pile
+  std::int32_t slot_end;        // next_slot when the stock or the slots run out
+  std::int32_t stock_end;       // the slot below the stock's back card
+  std::uint32_t turn_base;      // turns played plus next_slot less played_count, modulo 2^32
+  MatchTable match;             // of the cards of the hands and of the stock's from slot 0 up
+  CardIndex cards[3 * kSlots];  // of slot s at s + kSlots, down to the stock's back card; at
+                                // 2 * kSlots, the card of no slot
+  CardIndex played[kSlots];     // the played pile, oldest first; its top at played_count - 1
+  std::uint32_t unshuffled;     // cards under the top card when the stock emptied, to be
+                                // shuffled back at the next take; 0 when none wait
+  std::int64_t reshuffles;      // times the played cards went back into the stock
+  std::uint32_t state;          // the game's generator
+  GameOutcome* outcome;         // where what the game came to goes
 };
 
-inline Code& card_at(Lane& lane, std::int32_t slot) {
+inline CardIndex& card_at(Lane& lane, std::int32_t slot) {
   return lane.cards[slot + kSlots];
 }
 
@@ -185,37 +207,35 @@ inline void set_ends(Lane& lane, std::uint32_t turns) {
   lane.turn_base = turns + static_cast<std::uint32_t>(lane.next_slot) - lane.played_count;
 }
 
-inline void add_to_match(Lane& lane, std::uint32_t card, std::uint64_t bit) {
-  lane.match[card & 0xFF] |= bit;
-  lane.match[card >> 8] |= bit;
+// The slots that hold a card of a hand or of the stock.
+inline std::uint64_t held_slots(const Lane& lane) {
+  const std::int32_t low = std::max(lane.stock_end + 1, 0);
+  const std::uint64_t stock =
+      lane.next_slot < low ? 0 : (~std::uint64_t{0} >> (63 - lane.next_slot)) >> low << low;
+  return lane.mover | lane.waiting | stock;
 }
 
 // Starts the lane on a deal: Player 1 holds the cards dealt first, third and so on to the
 // thirteenth, the last one in front; Player 2 the second to the fourteenth; the fifteenth
 // is the top card and the rest is the stock.
-inline void start(Lane& lane, const Deal& deal, GameOutcome* outcome) {
-  constexpr std::int32_t kDealt = 2 * kHandSize;
-  static_assert(kDealt < kDeckCards);
-  // A turn reads the card of a slot that holds none, and of no slot, under a bit of 0: they
-  // too hold a card, so that its masks are in the table.
-  std::fill(std::begin(lane.cards), std::end(lane.cards), code_of(Card{}));
-  std::memset(lane.match, 0, sizeof lane.match);
-  std::uint64_t hands[2] = {0, 0};
-  for (std::int32_t at = 0; at < kDealt; ++at) {
-    const std::int32_t slot = kSlots - 1 - at;
-    card_at(lane, slot) = deal.cards[at];
-    add_to_match(lane, deal.cards[at], std::uint64_t{1} << slot);
-    hands[at & 1] |= std::uint64_t{1} << slot;
-  }
-  for (std::int32_t at = kDealt + 1; at < kDeckCards; ++at) {
-    card_at(lane, kSlots - at) = deal.cards[at];
-  }
-  lane.mover = hands[0];
-  lane.waiting = hands[1];
-  lane.top = lane.played[0] = deal.cards[kDealt];
+template <class Bits>
+void start(Lane& lane, const Deal& deal, GameOutcome* outcome) {
+  std::memcpy(&card_at(lane, kFirstDealtSlot), deal.cards, sizeof deal.cards);
+  constexpr std::uint64_t kDealtSlots = ~std::uint64_t{0} << kFirstDealtSlot ^ std::uint64_t{1}
+                                                                                   << kTopSlot;
+  Bits::match_table(&card_at(lane, 0), kDealtSlots, lane.match);
+  constexpr auto kHands = [] {
+    std::array<std::uint64_t, 2> hands{};
+    for (std::int32_t at = 0; at < kDealt; ++at)
+      hands[at & 1] |= std::uint64_t{1} << (kSlots - 1 - at);
+    return hands;
+  }();
+  lane.mover = kHands[0];
+  lane.waiting = kHands[1];
+  lane.top = lane.played[0] = card_at(lane, kTopSlot);
   lane.played_count = 1;
-  lane.next_slot = kSlots - 1 - kDealt;
-  lane.stock_end = kSlots - kDeckCards;
+  lane.next_slot = kTopSlot - 1;
+  lane.stock_end = kSlots - 1 - kDeckCards;
   set_ends(lane, 0);
   lane.unshuffled = 0;
   lane.reshuffles = 0;
@@ -240,7 +260,7 @@ template <RulePick kPick1, RulePick kPick2>
 [[gnu::always_inline]] inline bool turn(Hot& hot, Lane& lane) {
   const std::uint64_t hand = hot.mover;
   const std::uint32_t top = hot.top;
-  const std::uint64_t matches = hand & (lane.match[top & 0xFF] | lane.match[top >> 8]);
+  const std::uint64_t matches = hand & lane.match[top];
   std::uint64_t played_bit = picked<kPick1>(matches);
   if constexpr (kPick1 != kPick2) {
     const std::uint32_t turns = turns_of(lane.turn_base, hot.next_slot, hot.played_count);
@@ -250,10 +270,8 @@ template <RulePick kPick1, RulePick kPick2>
   const std::uint32_t takes = played_bit == 0;
   const std::int32_t next_slot = hot.next_slot;
   const std::uint32_t played = lane.cards[std::countr_zero(played_bit) + kSlots];
-  const std::uint32_t taken = card_at(lane, next_slot);
   const std::uint64_t taken_bit = std::uint64_t{takes} << next_slot;
-  add_to_match(lane, taken, taken_bit);
-  lane.played[hot.played_count] = static_cast<Code>(played);
+  lane.played[hot.played_count] = static_cast<CardIndex>(played);
   hot.next_slot = next_slot - static_cast<std::int32_t>(takes);
   hot.played_count += takes ^ 1;
   hot.top = takes ? top : played;
@@ -265,11 +283,11 @@ template <RulePick kPick1, RulePick kPick2>
 
 // Gives each card of both hands a slot again, from the top slot down, in the order of their
 // slots, and moves the stock down behind them.
-inline void renumber(Lane& lane) {
-  Code cards[3 * kSlots];
+template <class Bits>
+void renumber(Lane& lane) {
+  CardIndex cards[3 * kSlots];
   std::memcpy(cards, lane.cards, sizeof cards);  // the slots it gives no card keep theirs
   std::uint64_t hands[2] = {0, 0};
-  std::memset(lane.match, 0, sizeof lane.match);
   std::int32_t next = kSlots - 1;
   for (std::uint64_t held = lane.mover | lane.waiting; held != 0;) {
     const int slot = 63 ^ std::countl_zero(held);
@@ -277,7 +295,6 @@ inline void renumber(Lane& lane) {
     const std::uint64_t bit = std::uint64_t{1} << next;
     hands[(lane.waiting >> slot) & 1] |= bit;
     cards[next + kSlots] = card_at(lane, slot);
-    add_to_match(lane, cards[next + kSlots], bit);
     --next;
   }
   const std::int32_t left = lane.next_slot - lane.stock_end;
@@ -289,6 +306,7 @@ inline void renumber(Lane& lane) {
   lane.waiting = hands[1];
   lane.next_slot = next;
   lane.stock_end = next - left;
+  Bits::match_table(&card_at(lane, 0), held_slots(lane), lane.match);
 }
 
 // Shuffles the cards that were under the top card when the stock emptied, the oldest of
@@ -307,9 +325,10 @@ void reshuffle(Lane& lane) {
   }
   lane.state = state;
   lane.played_count -= count;
-  std::memmove(lane.played, lane.played + count, lane.played_count * sizeof(Code));
+  std::memmove(lane.played, lane.played + count, lane.played_count);
   lane.stock_end = lane.next_slot - static_cast<std::int32_t>(count);
   lane.unshuffled = 0;
+  Bits::match_table(&card_at(lane, 0), held_slots(lane), lane.match);
 }
 
 // Turns that a game can play between two calls of settle: the slots' fall, at most kSlots,
@@ -344,10 +363,10 @@ bool settle(Lane& lane, std::uint32_t turn_limit) {
       *lane.outcome = GameOutcome{winner, turns, lane.reshuffles};
       return true;
     }
-    if (lane.next_slot < 0) renumber(lane);
+    if (lane.next_slot < 0) renumber<Bits>(lane);
     if (lane.unshuffled != 0) {
       const std::uint32_t top = lane.top;
-      if ((lane.mover & (lane.match[top & 0xFF] | lane.match[top >> 8])) == 0) {
+      if ((lane.mover & lane.match[top]) == 0) {
         reshuffle<Bits>(lane);  // the next turn takes a card
       }
     }
@@ -371,10 +390,11 @@ void make_deals(std::uint32_t first, Deal (&deals)[kBatch]) {
     std::uint64_t live0 = kDeck, live1 = kDeck, live2 = kDeck, live3 = kDeck;
     for (int k = 0; k < kDeckCards; ++k) {
       const std::uint32_t* const drawn = draws[k] + g;
-      deals[g].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live0, drawn[0]))];
-      deals[g + 1].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live1, drawn[1]))];
-      deals[g + 2].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live2, drawn[2]))];
-      deals[g + 3].cards[k] = kCodes[static_cast<std::size_t>(Bits::take(live3, drawn[3]))];
+      const int at = kDeckCards - 1 - k;
+      deals[g].cards[at] = static_cast<CardIndex>(Bits::take(live0, drawn[0]));
+      deals[g + 1].cards[at] = static_cast<CardIndex>(Bits::take(live1, drawn[1]));
+      deals[g + 2].cards[at] = static_cast<CardIndex>(Bits::take(live2, drawn[2]));
+      deals[g + 3].cards[at] = static_cast<CardIndex>(Bits::take(live3, drawn[3]));
     }
   }
   const Jump jump = kJumps[kDeckCards];
@@ -400,7 +420,7 @@ class Dealer {
       next_deal_ = 0;
     }
     const bool real = started_ < count_;
-    start(lane, deals_[next_deal_], real ? &outcomes_[started_] : &discarded_);
+    start<Bits>(lane, deals_[next_deal_], real ? &outcomes_[started_] : &discarded_);
     if (real) {
       ++next_deal_;
       ++started_;
@@ -455,6 +475,9 @@ void play_games(std::uint32_t first, std::size_t count, std::uint32_t turn_limit
   static_assert(kLanes == 4, "a round's turns are written out");
   Dealer<Bits> dealer(first, count, outcomes);
   Lane lanes[kLanes];
+  // A turn reads the card of a slot that holds none, and of no slot, under a bit of 0: every
+  // slot holds a card from the start, so that its masks are in the table.
+  for (Lane& lane : lanes) std::fill(std::begin(lane.cards), std::end(lane.cards), CardIndex{0});
   std::size_t real = 0;  // lanes on a game whose outcome counts
   for (Lane& lane : lanes) real += begin<Bits, kPick1, kPick2>(lane, dealer, turn_limit);
   Hot hot0 = hot_of(lanes[0]);

@@ -97,21 +97,21 @@ TEST(RuleGames, DrawsWhenTheStockEmptiesWithNothingToShuffleBack) {
   // A table that a deal of one deck hardly reaches: Player 1, with no match, takes the
   // stock's last card while only the top card is played.
   using rule_games_engine::Lane;
-  const auto code = [](const char* suit_rank) {
-    return rule_games_engine::code_of(card_named(suit_rank));
+  const auto card = [](const char* suit_rank) {
+    return rule_games_engine::index_of(card_named(suit_rank));
   };
   Lane lane{};
-  rule_games_engine::card_at(lane, 63) = code("Club-Two");
-  rule_games_engine::card_at(lane, 62) = code("Spade-Four");
-  rule_games_engine::card_at(lane, 61) = code("Diamond-Ace");  // the stock
-  rule_games_engine::add_to_match(lane, code("Club-Two"), std::uint64_t{1} << 63);
-  rule_games_engine::add_to_match(lane, code("Spade-Four"), std::uint64_t{1} << 62);
+  rule_games_engine::card_at(lane, 63) = card("Club-Two");
+  rule_games_engine::card_at(lane, 62) = card("Spade-Four");
+  rule_games_engine::card_at(lane, 61) = card("Diamond-Ace");  // the stock
   lane.mover = std::uint64_t{1} << 63;
   lane.waiting = std::uint64_t{1} << 62;
   lane.next_slot = 61;
   lane.stock_end = 60;
-  lane.top = lane.played[0] = code("Heart-Nine");
+  lane.top = lane.played[0] = card("Heart-Nine");
   lane.played_count = 1;
+  rule_games_engine::PortableSteps::match_table(&rule_games_engine::card_at(lane, 0),
+                                                rule_games_engine::held_slots(lane), lane.match);
   rule_games_engine::set_ends(lane, 0);
   GameOutcome outcome{-1, -1, -1};
   lane.outcome = &outcome;
