@@ -36,7 +36,7 @@ namespace rule_games_engine {
 
 constexpr int kDeckCards = kCardsPerDeck;
 constexpr int kSlots = 64;  // slots of a game's hands: both hold fewer cards than a deck
-constexpr int kLanes = 4;   // games in play at once
+constexpr int kLanes = 3;   // games in play at once: faster than two or four
 constexpr int kBatch = 8;   // deals made at a time
 static_assert(kDeckCards < kSlots);
 
@@ -472,7 +472,7 @@ Hot settled(Hot hot, Lane& lane, Dealer<Bits>& dealer, std::size_t& real,
 template <class Bits, RulePick kPick1, RulePick kPick2>
 void play_games(std::uint32_t first, std::size_t count, std::uint32_t turn_limit,
                 GameOutcome* outcomes) {
-  static_assert(kLanes == 4, "a round's turns are written out");
+  static_assert(kLanes == 3, "a round's turns are written out");
   Dealer<Bits> dealer(first, count, outcomes);
   Lane lanes[kLanes];
   // A turn reads the card of a slot that holds none, and of no slot, under a bit of 0: every
@@ -483,7 +483,6 @@ void play_games(std::uint32_t first, std::size_t count, std::uint32_t turn_limit
   Hot hot0 = hot_of(lanes[0]);
   Hot hot1 = hot_of(lanes[1]);
   Hot hot2 = hot_of(lanes[2]);
-  Hot hot3 = hot_of(lanes[3]);
   while (real > 0) {
     if (turn<kPick1, kPick2>(hot0, lanes[0])) [[unlikely]] {
       hot0 = settled<Bits, kPick1, kPick2>(hot0, lanes[0], dealer, real, turn_limit);
@@ -493,9 +492,6 @@ void play_games(std::uint32_t first, std::size_t count, std::uint32_t turn_limit
     }
     if (turn<kPick1, kPick2>(hot2, lanes[2])) [[unlikely]] {
       hot2 = settled<Bits, kPick1, kPick2>(hot2, lanes[2], dealer, real, turn_limit);
-    }
-    if (turn<kPick1, kPick2>(hot3, lanes[3])) [[unlikely]] {
-      hot3 = settled<Bits, kPick1, kPick2>(hot3, lanes[3], dealer, real, turn_limit);
     }
   }
 }
