@@ -24,7 +24,7 @@ namespace {
 constexpr int kCards = 52;
 constexpr int kDealt = 7;                    // cards a hand starts with
 constexpr std::int32_t kTurnLimit = 10'000;  // a one-deck game that reaches it is a draw
-constexpr int kBatch = 32;                   // deals made at once
+constexpr int kBatch = 64;                   // deals made at once
 constexpr int kLanes = 8;                    // games played at once
 
 const struct Tables {
@@ -246,7 +246,7 @@ struct Tally {
   const std::uint32_t slot = front ^ ((front ^ stock) & keep);
   hand ^= 1ULL << slot;
   const std::uint32_t code = game.card[slot];
-  top = code ^ ((code ^ top) & keep);
+  top = plays ? code : top;
   game.played[played_count] = static_cast<std::uint8_t>(code);
   played_count += plays;
   stock += 1 - plays;
