@@ -99,7 +99,7 @@ template <std::size_t N>
       // The ordered deck reads from its front suit 3, rank 12 down to suit 0, rank 0.
       const auto card = static_cast<std::uint16_t>(kCards - 1 - batch.position[i][g]);
       const auto suit = static_cast<std::uint16_t>((card * 79U) >> 10);
-      batch.code[i][g] = static_cast<std::uint8_t>(suit << 4 | (card - suit * 13U));
+      batch.code[i][g] = static_cast<std::uint8_t>(suit * 16U | (card - suit * 13U));
     }
   }
   for (int g = 0; g < kBatch; ++g) batch.state[g] = state[g];
