@@ -2,11 +2,11 @@
 """Measures card-game-stats' rate of one-deck games against two yardsticks that play the
 same games: mask-engine, the fastest known, on masks, and array-engine, the plain one, on
 arrays. On one job against one of each, alternating, pinned to one processor with --cpu;
-on all jobs against as many processes of each that share the range between them, started
-at once, and as a multiple of one job's rate; over a slice of 2^26 seeds, from which it
-works out the time for the 2^31 distinct deals; and a few large games, 64 of 20,000 decks,
-on 4 jobs against 1. It first checks that the yardsticks played card-game-stats' games, as
-their tests do.
+on all jobs, alternating too, against as many processes of each that share the range
+between them, started at once, and as a multiple of one job's rate; over a slice of 2^26
+seeds, from which it works out the time for the 2^31 distinct deals; and a few large
+games, 64 of 20,000 decks, on 4 jobs against 1. It first checks that the yardsticks played
+card-game-stats' games, as their tests do.
 
 With --baseline DIR, it times the card-game-stats of another build, such as an earlier
 commit's, in the same alternations, and gives this build's time as a share of its time.
@@ -41,7 +41,8 @@ def main():
                         help="games for the one-job and the all-jobs runs")
     parser.add_argument("--jobs", type=int, default=os.cpu_count(), help="jobs for all jobs")
     parser.add_argument("--baseline", help="build folder of another card-game-stats to time")
-    parser.add_argument("--runs", type=int, default=3, help="alternating runs of one job")
+    parser.add_argument("--runs", type=int, default=3,
+                        help="alternating runs of one job and of all jobs")
     parser.add_argument("--cpu", type=int, help="the processor of the one-job runs")
     parser.add_argument("--few-only", action="store_true", help="only the few large games")
     args = parser.parse_args()
@@ -84,12 +85,21 @@ def main():
 
     share = args.games // jobs
     ranges = [(1 + i * share, args.games if i == jobs - 1 else (i + 1) * share) for i in range(jobs)]
-    together = timed([[stats, "--games", str(args.games), "--jobs", str(jobs)]])
-    at_once = {name: timed([[engine, str(first), str(last)] for first, last in ranges])
-               for name, engine in engines.items()}
-    apart = timed([[stats, "--seeds", f"{first}-{last}", "--jobs", "1"] for first, last in ranges])
+    all_jobs = {"together": [[stats, "--games", str(args.games), "--jobs", str(jobs)]],
+                "apart": [[stats, "--seeds", f"{first}-{last}", "--jobs", "1"]
+                          for first, last in ranges]}
+    all_jobs.update((name, [[engine, str(first), str(last)] for first, last in ranges])
+                    for name, engine in engines.items())
+    times = {name: [] for name in all_jobs}
+    for _ in range(args.runs):
+        for name, commands in all_jobs.items():
+            times[name].append(timed(commands))
+    times = {name: statistics.median(seconds) for name, seconds in times.items()}
+    together, apart = times.pop("together"), times.pop("apart")
+    at_once = times
     rate, one_rate = args.games / together, games / one["stats"]
-    print(f"{jobs} jobs: {rate:,.0f} games/s, {rate / one_rate:.1f} times one job's rate; "
+    print(f"{jobs} jobs, medians of {args.runs} alternating runs: {rate:,.0f} games/s, "
+          f"{rate / one_rate:.1f} times one job's rate; "
           f"{jobs} separate one-job runs: {args.games / apart:,.0f} games/s, "
           f"ratio {apart / together:.2f}")
     for name, seconds in at_once.items():
