@@ -1,6 +1,7 @@
-// The fastest yardstick of card-game-stats' speed: the one-deck games of a range of seeds on
+// The faster yardstick of card-game-stats' speed: the one-deck games of a range of seeds on
 // both players' first match, written apart from the program on 64-bit masks. It links
-// nothing of the program and prints the line array-engine prints. Usage: mask-engine FIRST LAST
+// nothing of the program and prints the line array-engine prints, under a turn limit of
+// LIMIT if given (10,000 by default). Usage: mask-engine FIRST LAST [LIMIT]
 //
 // A card that reaches a hand takes a slot numbered above every card either hand held before
 // it, so a hand's front card is its highest bit and the first match is one count of leading

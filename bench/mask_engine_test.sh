@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# mask-engine, the fastest yardstick, plays the games that card-game-stats plays: over ranges
+# mask-engine, the faster yardstick, plays the games that card-game-stats plays: over ranges
 # of seeds at the start, across 2^31, at the end, too few for its lanes and long enough to
 # re-shuffle thousands of times, its figures are the sums of card-game-stats' rows. Under a
 # lower turn limit, a game that lasts longer is a draw at the limit, with at most the

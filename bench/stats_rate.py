@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Measures card-game-stats' rate of one-deck games against two yardsticks that play the
-same games: mask-engine, the fastest known, on masks, and array-engine, the plain one, on
+same games: mask-engine, the faster, on masks, and array-engine, the plain one, on
 arrays. On one job against one of each, alternating, pinned to one processor with --cpu;
 on all jobs, alternating too, against as many processes of each that share the range
 between them, started at once, and as a multiple of one job's rate; over a slice of 2^26
