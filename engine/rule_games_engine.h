@@ -140,8 +140,8 @@ static_assert(kDealt < kDeckCards);
 inline constexpr std::int32_t kFirstDealtSlot = kSlots - kDeckCards;
 inline constexpr std::int32_t kTopSlot = kSlots - 1 - kDealt;
 struct Deal {
-  CardIndex cards[kDeckCards];  // the card of each slot from kFirstDealtSlot up
-  std::uint32_t state;          // the generator after the shuffle
+  CardIndex cards[kSlots];  // the card of each slot, from kFirstDealtSlot up
+  std::uint32_t state;      // the generator after the shuffle
 };
 
 // The state of one game in play, in the order of the cards it holds. Slots count down: a
@@ -220,10 +220,12 @@ inline std::uint64_t held_slots(const Lane& lane) {
 // is the top card and the rest is the stock.
 template <class Bits>
 void start(Lane& lane, const Deal& deal, GameOutcome* outcome) {
-  std::memcpy(&card_at(lane, kFirstDealtSlot), deal.cards, sizeof deal.cards);
+  std::memcpy(&card_at(lane, 0), deal.cards, sizeof deal.cards);
   constexpr std::uint64_t kDealtSlots = ~std::uint64_t{0} << kFirstDealtSlot ^ std::uint64_t{1}
                                                                                    << kTopSlot;
-  Bits::match_table(&card_at(lane, 0), kDealtSlots, lane.match);
+  // From the deal's cards, written well before, where a read of the lane's would wait for
+  // the copy.
+  Bits::match_table(deal.cards, kDealtSlots, lane.match);
   constexpr auto kHands = [] {
     std::array<std::uint64_t, 2> hands{};
     for (std::int32_t at = 0; at < kDealt; ++at)
@@ -390,7 +392,7 @@ void make_deals(std::uint32_t first, Deal (&deals)[kBatch]) {
     std::uint64_t live0 = kDeck, live1 = kDeck, live2 = kDeck, live3 = kDeck;
     for (int k = 0; k < kDeckCards; ++k) {
       const std::uint32_t* const drawn = draws[k] + g;
-      const int at = kDeckCards - 1 - k;
+      const int at = kSlots - 1 - k;
       deals[g].cards[at] = static_cast<CardIndex>(Bits::take(live0, drawn[0]));
       deals[g + 1].cards[at] = static_cast<CardIndex>(Bits::take(live1, drawn[1]));
       deals[g + 2].cards[at] = static_cast<CardIndex>(Bits::take(live2, drawn[2]));
@@ -436,7 +438,7 @@ class Dealer {
   std::size_t count_;
   GameOutcome* outcomes_;
   std::size_t started_ = 0;
-  Deal deals_[kBatch];
+  Deal deals_[kBatch]{};
   int next_deal_ = kBatch;
   GameOutcome discarded_{};
 };
