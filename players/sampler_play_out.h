@@ -49,7 +49,7 @@ inline bool kinds_match(Kind a, Kind b) {
 inline void shuffle_back(Kind* played, std::int32_t count, Kind* stock, std::uint32_t& generator) {
   Kind left[kSamplerCards];
   const std::int32_t under = count - 1;
-  std::memcpy(left, played, static_cast<std::size_t>(under));
+  std::copy_n(played, under, left);
   for (std::int32_t drawn = 0; drawn < under; ++drawn) {
     const std::int32_t remaining = under - drawn;
     const std::int32_t at_left = random_step(generator) % remaining;
@@ -215,6 +215,9 @@ struct MaskTables {
   std::uint64_t masks[kSuits + kRanks];  // by suit, then by rank: the slots of such cards
   std::uint64_t follows[kSlots + 1];     // of each slot, the slots of the cards that match its
   Kind card[kSlots + 1];                 // the card of each slot
+  std::int32_t stock_end;                // the slot below the back card of the stock's placed
+  std::int32_t unplaced;                 // the stock's cards behind those, with no slot yet
+  Kind behind[kCardsPerDeck];            // those, back first
 };
 
 // A game of one deck on bit masks, the same game as PlayOut's. Each card of the hands, the
@@ -222,17 +225,20 @@ struct MaskTables {
 // slots, its front card (the newest) its lowest set bit, and the stock waits in the slots
 // below the hands', its front at next_slot, so that a card taken is already in its slot.
 // The matches of a card are one AND of a hand with the card's `follows`, which changes only
-// when the played cards go back into the stock and every card gets a slot again. A copy
+// when the played cards go back into the stock and every card gets a slot again, and when
+// the stock's cards that were left without slots get theirs: only its front kPlacedFirst
+// get slots when it is set, more than nearly every line of the sampler's takes. A copy
 // made by start_line reads the tables of the play-out it was started from until it
-// re-shuffles; any other copy has its own.
+// re-shuffles, and may place the rest of that one's stock, which changes nothing of its
+// play; any other copy has its own.
 struct MaskPlayOut {
   static constexpr std::int32_t kSlots = MaskTables::kSlots;
+  static constexpr std::int32_t kPlacedFirst = 16;
   static_assert(kCardsPerDeck < kSlots);
 
   std::uint64_t hand[2];     // the slots of each hand's cards
   std::int32_t top_slot;     // the top card's
   std::int32_t next_slot;    // the stock's front card's, or the slot the next card placed gets
-  std::int32_t stock_end;    // the slot below the stock's back card
   std::int32_t played_size;  // cards in the played pile
   std::uint32_t generator;   // the play-out's own, which steps as the game's generator does
   std::int64_t turns;
@@ -241,7 +247,7 @@ struct MaskPlayOut {
   // Oldest first: its last card is the top card. Wider than a Kind, so that a turn's store of
   // the card it plays is known to touch none of the counts that the turns hold apart.
   std::uint16_t played[kCardsPerDeck];
-  const MaskTables* tables = &own;  // own, or a play-out's that outlives this one unchanged
+  MaskTables* tables = &own;  // own, or a play-out's that outlives this one
   MaskTables own{};
 
   MaskPlayOut() = default;
@@ -259,7 +265,6 @@ struct MaskPlayOut {
     std::memcpy(hand, from.hand, sizeof hand);
     top_slot = from.top_slot;
     next_slot = from.next_slot;
-    stock_end = from.stock_end;
     played_size = from.played_size;
     generator = from.generator;
     turns = from.turns;
@@ -269,8 +274,8 @@ struct MaskPlayOut {
     tables = from.tables;
   }
 
-  // This play-out becomes `from` with tables of its own but for their follows, which
-  // set_stock sets.
+  // This play-out becomes `from` with tables of its own but for their follows and stock,
+  // which set_stock sets.
   void start_sample(const MaskPlayOut& from) {
     start_line(from);
     std::memcpy(own.masks, from.tables->masks, sizeof own.masks);
@@ -280,6 +285,7 @@ struct MaskPlayOut {
 
   Kind top() const { return static_cast<Kind>(played[played_size - 1]); }
   std::int32_t cards(int p) const { return std::popcount(hand[p]); }
+  std::int32_t stock_cards() const { return next_slot - tables->stock_end + tables->unplaced; }
 
   // No card has a slot: the hands, the played pile and the stock are empty.
   void clear_hands() {
@@ -288,7 +294,8 @@ struct MaskPlayOut {
     std::memset(t.masks, 0, sizeof t.masks);
     t.card[kSlots] = 0;
     t.follows[kSlots] = 0;
-    next_slot = stock_end = kSlots - 1;
+    next_slot = t.stock_end = kSlots - 1;
+    t.unplaced = 0;
     played_size = 0;
     top_slot = kSlots;
   }
@@ -305,22 +312,16 @@ struct MaskPlayOut {
     played_size = count;
     top_slot = std::countr_zero(place(top()));
   }
-  // The stock becomes the `count` cards of `cards`, back first, in the slots below the rest,
-  // and each slot's follows is set: the last of the piles to be set.
+  // The stock becomes the `count` cards of `cards`, back first, its front ones in the slots
+  // below the rest and the others behind them, and each slot's follows is set: the last of
+  // the piles to be set.
   void set_stock(const Kind* cards, std::int32_t count) {
     MaskTables& t = writable();
-    stock_end = next_slot - count;
-    for (std::int32_t at = 0; at < count; ++at) {
-      const std::int32_t slot = stock_end + 1 + at;
-      t.card[slot] = cards[at];
-      const KindMasks of = kKindMasks[cards[at]];
-      t.masks[of.suit] |= std::uint64_t{1} << slot;
-      t.masks[of.rank] |= std::uint64_t{1} << slot;
-    }
-    for (std::int32_t slot = stock_end + 1; slot < kSlots; ++slot) {
-      const KindMasks of = kKindMasks[t.card[slot]];
-      t.follows[slot] = t.masks[of.suit] | t.masks[of.rank];
-    }
+    const std::int32_t placed = std::min(count, kPlacedFirst);
+    t.unplaced = count - placed;
+    std::copy_n(cards, t.unplaced, t.behind);
+    t.stock_end = next_slot;
+    place_stock(t, cards + t.unplaced, placed);
   }
 
   // The slots of the cards of both hands that match `kind`.
@@ -359,7 +360,12 @@ struct MaskPlayOut {
   // cards under the top back into the stock when it is empty.
   bool over_after(int p) {
     if (hand[p] == 0 || turns >= turn_limit) return true;
-    if (next_slot != stock_end) return false;
+    if (next_slot != tables->stock_end) return false;
+    if (tables->unplaced > 0) {
+      place_stock(*tables, tables->behind, tables->unplaced);  // the tables' play is the same
+      tables->unplaced = 0;
+      return false;
+    }
     if (played_size == 1) return true;
     reshuffle();
     return false;
@@ -399,6 +405,22 @@ struct MaskPlayOut {
       tables = &own;
     }
     return own;
+  }
+  // Gives the `count` cards of `cards`, back first, the slots below the stock's placed back
+  // card, and sets each slot's follows.
+  static void place_stock(MaskTables& t, const Kind* cards, std::int32_t count) {
+    t.stock_end -= count;
+    for (std::int32_t at = 0; at < count; ++at) {
+      const std::int32_t slot = t.stock_end + 1 + at;
+      t.card[slot] = cards[at];
+      const KindMasks of = kKindMasks[cards[at]];
+      t.masks[of.suit] |= std::uint64_t{1} << slot;
+      t.masks[of.rank] |= std::uint64_t{1} << slot;
+    }
+    for (std::int32_t slot = t.stock_end + 1; slot < kSlots; ++slot) {
+      const KindMasks of = kKindMasks[t.card[slot]];
+      t.follows[slot] = t.masks[of.suit] | t.masks[of.rank];
+    }
   }
   // Gives `kind` the next free slot and returns its bit.
   std::uint64_t place(Kind kind) {
@@ -499,7 +521,7 @@ class MaskLine {
     theirs_ = game_->hand[1 - me_];
     top_ = game_->top_slot;
     next_slot_ = game_->next_slot;
-    stock_end_ = game_->stock_end;
+    stock_end_ = game_->tables->stock_end;
     played_size_ = game_->played_size;
   }
   // Player p, whose hand is `hand`, plays `bit`, or takes the stock's front card when it is 0.

@@ -88,7 +88,7 @@ void expect_same(const PlayOut& plain, const MaskPlayOut& masks) {
   ASSERT_EQ(masks.generator, plain.generator);
   ASSERT_EQ(masks.top(), plain.top());
   ASSERT_EQ(masks.played_size, plain.played_size);
-  ASSERT_EQ(masks.next_slot - masks.stock_end, plain.stock_size);
+  ASSERT_EQ(masks.stock_cards(), plain.stock_size);
   for (int p = 0; p < 2; ++p) {
     ASSERT_EQ(masks.cards(p), plain.cards(p)) << "player " << p;
     ASSERT_EQ(hand_of(masks, p), hand_of(plain, p)) << "player " << p;
