@@ -246,7 +246,8 @@ struct Tally {
   const auto front = static_cast<std::uint32_t>(63 ^ std::countl_zero(match | 1U));
   const std::uint32_t slot = front ^ ((front ^ stock) & keep);
   hand ^= 1ULL << slot;
-  const std::uint32_t code = game.card[slot];
+  // The front's card, read before the choice is known; on a take it is left beyond the top.
+  const std::uint32_t code = game.card[front];
   top = plays ? code : top;
   game.played[played_count] = static_cast<std::uint8_t>(code);
   played_count += plays;
