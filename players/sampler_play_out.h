@@ -215,8 +215,8 @@ struct MaskTables {
   std::uint64_t masks[kSuits + kRanks];  // by suit, then by rank: the slots of such cards
   std::uint64_t follows[kSlots + 1];     // of each slot, the slots of the cards that match its
   Kind card[kSlots + 1];                 // the card of each slot
-  std::int32_t stock_end;                // the slot below the back card of the stock's placed
-  std::int32_t unplaced;                 // the stock's cards behind those, with no slot yet
+  std::int32_t stock_end;                // the slot below the stock's back card that has one
+  std::int32_t unplaced;                 // the stock's cards behind it, with no slot yet
   Kind behind[kCardsPerDeck];            // those, back first
 };
 
@@ -227,7 +227,7 @@ struct MaskTables {
 // The matches of a card are one AND of a hand with the card's `follows`, which changes only
 // when the played cards go back into the stock and every card gets a slot again, and when
 // the stock's cards that were left without slots get theirs: only its front kPlacedFirst
-// get slots when it is set, more than nearly every line of the sampler's takes. A copy
+// cards get slots when it is set, more than nearly any line of the sampler takes. A copy
 // made by start_line reads the tables of the play-out it was started from until it
 // re-shuffles, and may place the rest of that one's stock, which changes nothing of its
 // play; any other copy has its own.
