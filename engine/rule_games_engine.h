@@ -477,8 +477,8 @@ void play_games(std::uint32_t first, std::size_t count, std::uint32_t turn_limit
   static_assert(kLanes == 3, "a round's turns are written out");
   Dealer<Bits> dealer(first, count, outcomes);
   Lane lanes[kLanes];
-  // A turn reads the card of a slot that holds none, and of no slot, under a bit of 0: every
-  // slot holds a card from the start, so that its masks are in the table.
+  // A turn that takes a card reads the card of no slot, and the table of matches the cards of
+  // slots that no hand or stock holds: every slot holds a card from the start.
   for (Lane& lane : lanes) std::fill(std::begin(lane.cards), std::end(lane.cards), CardIndex{0});
   std::size_t real = 0;  // lanes on a game whose outcome counts
   for (Lane& lane : lanes) real += begin<Bits, kPick1, kPick2>(lane, dealer, turn_limit);
