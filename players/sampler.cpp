@@ -33,11 +33,6 @@ std::int32_t read_pile(const CardPile* pile, Kind* kinds,
 
 // The kinds of the cards that the sampler has not seen, at most one play-out's, which a
 // sample deals out.
-struct Pool {
-  Kind kinds[kSamplerCards];
-  std::int32_t size = 0;
-};
-
 // The play-out's piles, counts and turn limit from what the seat sees: the other hand's
 // cards only once it has been listed, and no stock, which a sample fills. `hidden` becomes
 // what it has not seen of the game's `cards`, each kind in turn: every card less its hand,
@@ -122,39 +117,20 @@ template <class Out>
 void draw_other_hand(Draws& draws, const std::vector<std::uint64_t>& excluded, int other,
                      Pool& pool, Out& sample) {
   Kind drawn[kSamplerCards];
-  // The places in the pool, in order, of the kinds that a card which cannot be `listed` may
-  // be: kept from card to card while their exclusions are the same, as most are.
-  std::uint8_t allowed[kSamplerCards + 1];
-  static_assert(kSamplerCards <= 256);
-  std::uint32_t count = 0;
-  std::uint64_t listed = 0;  // none
+  AllowedPlaces allowed;
   for (auto at = static_cast<std::int32_t>(excluded.size()) - 1; at >= 0; --at) {
     const std::uint64_t cannot = excluded[static_cast<std::size_t>(at)];
     const auto size = static_cast<std::uint32_t>(pool.size);
     std::uint32_t from = 0;
     if (cannot == 0) {
       from = below(draws, size);
-      listed = 0;
+      allowed.forget();
     } else {
-      if (cannot != listed) {
-        count = 0;
-        for (std::uint32_t in = 0; in < size; ++in) {
-          allowed[count] = static_cast<std::uint8_t>(in);
-          count += (cannot >> pool.kinds[in] & 1) == 0;
-        }
-        listed = cannot;
-      }
-      if (count == 0) {
+      allowed.list(pool, cannot);
+      if (allowed.count() == 0) {
         from = below(draws, size);  // none may be: the pool is still all of them
       } else {
-        const std::uint32_t chosen = below(draws, count);
-        from = allowed[chosen];
-        // The last place's kind moves to the place drawn: where it may be, that place stays
-        // listed and the last goes; else the place drawn goes.
-        if (allowed[count - 1] != size - 1) {
-          std::memmove(&allowed[chosen], &allowed[chosen + 1], count - chosen - 1);
-        }
-        --count;
+        from = allowed.take(below(draws, allowed.count()), pool);
       }
     }
     drawn[at] = pool.kinds[from];

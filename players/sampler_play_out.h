@@ -189,6 +189,50 @@ struct PlayOut {
   }
 };
 
+// The kinds that a sample's unseen cards are dealt from, in no order of account.
+struct Pool {
+  Kind kinds[kSamplerCards];
+  std::int32_t size = 0;
+};
+
+// The places of a pool, in order, of the kinds that a card may be, which cannot be the kinds
+// of `cannot`'s bits: kept from card to card while their exclusions are the same, as most
+// are, where listing them afresh would walk the pool for each card.
+class AllowedPlaces {
+ public:
+  // Lists the places for `cannot`, unless they are listed for it already.
+  void list(const Pool& pool, std::uint64_t cannot) {
+    if (cannot == listed_) return;
+    count_ = 0;
+    for (std::int32_t in = 0; in < pool.size; ++in) {
+      places_[count_] = static_cast<std::uint8_t>(in);
+      count_ += (cannot >> pool.kinds[in] & 1) == 0;
+    }
+    listed_ = cannot;
+  }
+  // Lists nothing, so that the next list walks the pool.
+  void forget() { listed_ = 0; }
+  std::uint32_t count() const { return count_; }
+  std::uint8_t operator[](std::uint32_t at) const { return places_[at]; }
+  // Returns the place `chosen` among those listed, which the card drawn empties: the pool's
+  // last kind moves to it, and the pool shrinks by one. Where that kind may be, the place
+  // stays listed and the last one goes; else the place drawn goes.
+  std::uint32_t take(std::uint32_t chosen, const Pool& pool) {
+    const std::uint32_t place = places_[chosen];
+    if (places_[count_ - 1] != static_cast<std::uint32_t>(pool.size) - 1) {
+      std::memmove(&places_[chosen], &places_[chosen + 1], count_ - chosen - 1);
+    }
+    --count_;
+    return place;
+  }
+
+ private:
+  static_assert(kSamplerCards <= 256);
+  std::uint8_t places_[kSamplerCards];
+  std::uint32_t count_ = 0;
+  std::uint64_t listed_ = 0;  // none
+};
+
 // Whether `bits` has two or more bits set.
 inline std::int32_t has_two(std::uint64_t bits) {
   return (bits & (bits - 1)) != 0;

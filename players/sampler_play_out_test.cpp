@@ -160,4 +160,57 @@ TEST(MaskPlayOut, ScoresAsTheArraysDo) {
   }
 }
 
+// The places of the pool's kinds that no bit of `cannot` names, in order, listed afresh.
+std::vector<std::uint32_t> fresh_places(const Pool& pool, std::uint64_t cannot) {
+  std::vector<std::uint32_t> places;
+  for (std::int32_t in = 0; in < pool.size; ++in) {
+    if ((cannot >> pool.kinds[in] & 1) == 0) places.push_back(static_cast<std::uint32_t>(in));
+  }
+  return places;
+}
+
+TEST(AllowedPlaces, KeepsTheListThatAFreshOneWouldGive) {
+  // Pools of one deck and of four, each card drawn from the places that a few exclusions
+  // allow, one exclusion often kept for several cards in a row, as a hand's cards share
+  // theirs, and at times none, or one that allows no kind of the pool.
+  std::mt19937 random(7);
+  const auto below = [&random](std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(random);
+  };
+  for (int trial = 0; trial < 400; ++trial) {
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    Pool pool;
+    pool.size =
+        static_cast<std::int32_t>(1 + below(trial % 2 == 0 ? kCardsPerDeck : kSamplerCards));
+    for (std::int32_t at = 0; at < pool.size; ++at) {
+      pool.kinds[at] = static_cast<Kind>(below(kKinds));
+    }
+    std::uint64_t exclusions[4] = {0, ~std::uint64_t{0}};
+    for (int at = 2; at < 4; ++at) exclusions[at] = random() | std::uint64_t{random()} << 32;
+    AllowedPlaces allowed;
+    std::uint64_t cannot = exclusions[2];
+    while (pool.size > 0) {
+      if (below(4) == 0) cannot = exclusions[below(4)];
+      std::uint32_t from = 0;
+      if (cannot == 0) {
+        allowed.forget();
+        from = below(static_cast<std::uint32_t>(pool.size));
+      } else {
+        allowed.list(pool, cannot);
+        const std::vector<std::uint32_t> fresh = fresh_places(pool, cannot);
+        ASSERT_EQ(allowed.count(), fresh.size());
+        for (std::uint32_t at = 0; at < fresh.size(); ++at) ASSERT_EQ(allowed[at], fresh[at]);
+        if (fresh.empty()) {
+          from = below(static_cast<std::uint32_t>(pool.size));
+        } else {
+          const std::uint32_t chosen = below(static_cast<std::uint32_t>(fresh.size()));
+          from = allowed.take(chosen, pool);
+          ASSERT_EQ(from, fresh[chosen]);
+        }
+      }
+      pool.kinds[from] = pool.kinds[--pool.size];
+    }
+  }
+}
+
 }  // namespace
