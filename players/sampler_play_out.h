@@ -424,16 +424,21 @@ struct MaskPlayOut {
   // hand, on the card of slot `top`; 0 when it takes a card.
   static std::uint64_t sampler_pick(const std::uint64_t* follows, std::uint64_t mine,
                                     std::uint64_t theirs, std::int32_t top) {
+    const std::uint64_t matches = mine & follows[top];
+    if (!has_two(matches)) return matches;  // no choice: the only match, or none
     std::uint64_t best = 0;
     std::int32_t best_value = -1;
-    for (std::uint64_t left = mine & follows[top]; left != 0; left &= left - 1) {
+    for (std::uint64_t left = matches; left != 0; left &= left - 1) {
       const std::uint64_t follow = follows[std::countr_zero(left)];
       const std::uint64_t answers = theirs & follow;
       // Less the card itself; or less the card played, which matches its answer. Chosen by
       // masks, not branches, which a processor could not foretell.
-      const std::int32_t unanswered = 3 + has_two(mine & follow);
-      const std::int32_t answered = has_two(mine & follows[std::countr_zero(answers)]);
-      const std::int32_t value = answers == 0 ? unanswered : answered;
+      std::int32_t value = 3;
+      if (answers != 0) {
+        value = has_two(mine & follows[std::countr_zero(answers)]);
+      } else if (has_two(mine & follow)) {
+        return left & (0 - left);  // the best value there is, first
+      }
       if (value > best_value) {
         best_value = value;
         best = left & (0 - left);
@@ -570,19 +575,20 @@ class MaskLine {
   }
   // Player p, whose hand is `hand`, plays `bit`, or takes the stock's front card when it is 0.
   bool play(std::uint64_t& hand, int p, std::uint64_t bit) {
-    const std::uint32_t takes = bit == 0;
-    const std::int32_t slot = std::countr_zero(bit);
-    game_->played[played_size_] = tables_->card[slot];
-    played_size_ += static_cast<std::int32_t>(takes ^ 1);
-    top_ = takes ? top_ : slot;
-    hand ^= bit | std::uint64_t{takes} << next_slot_;
-    next_slot_ -= static_cast<std::int32_t>(takes);
     --left_;
-    if ((hand == 0) | (next_slot_ == stock_end_)) [[unlikely]] {
-      save();
-      if (game_->over_after(p)) return ended();
-      load();
+    if (bit == 0) {
+      hand |= std::uint64_t{1} << next_slot_--;
+      if (next_slot_ != stock_end_) [[likely]] return false;
+    } else {
+      const std::int32_t slot = std::countr_zero(bit);
+      game_->played[played_size_++] = tables_->card[slot];
+      top_ = slot;
+      hand ^= bit;
+      if (hand != 0) [[likely]] return false;
     }
+    save();
+    if (game_->over_after(p)) return ended();
+    load();
     return false;
   }
   bool ended() {
