@@ -578,15 +578,17 @@ class MaskLine {
     --left_;
     if (bit == 0) {
       hand |= std::uint64_t{1} << next_slot_--;
-      if (next_slot_ != stock_end_) [[likely]]
+      if (next_slot_ != stock_end_) [[likely]] {
         return false;
+      }
     } else {
       const std::int32_t slot = std::countr_zero(bit);
       game_->played[played_size_++] = tables_->card[slot];
       top_ = slot;
       hand ^= bit;
-      if (hand != 0) [[likely]]
+      if (hand != 0) [[likely]] {
         return false;
+      }
     }
     save();
     if (game_->over_after(p)) return ended();
