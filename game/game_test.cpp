@@ -261,6 +261,10 @@ TEST(SeatView, ShowsWhatTheSeatMaySee) {
     one.draws(drawn, 3);  // the next three at once, and the stream goes on after them
     for (const std::uint64_t number : drawn) EXPECT_EQ(number, seat1.next());
     EXPECT_EQ(one.draw(), seat1.next());
+    one.skip_draws(5);  // as five draws
+    EXPECT_EQ(two.draw(), seat2.next()) << "the other seat's stream is its own";
+    for (int skipped = 0; skipped < 5; ++skipped) seat1.next();
+    EXPECT_EQ(one.draw(), seat1.next());
     EXPECT_NE(first_draw, SeatRandom(7, 2).next()) << "each seat has a stream of its own";
     EXPECT_NE(first_draw, SeatRandom(8, 1).next());
 

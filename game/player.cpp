@@ -66,3 +66,7 @@ void SeatView::draws(std::uint64_t* out, std::int32_t count) const {
   SeatRandom& random = game_->seats[seat_ - 1].random;
   for (std::int32_t at = 0; at < count; ++at) out[at] = random.next();
 }
+
+void SeatView::skip_draws(std::int64_t count) const {
+  game_->seats[seat_ - 1].random.skip(static_cast<std::uint64_t>(count));
+}

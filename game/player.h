@@ -44,6 +44,8 @@ class SeatRandom {
 
   // The next number of the stream.
   std::uint64_t next() { return mixed(state_ += kGamma); }
+  // Passes over the next `count` numbers, as that many calls of next would.
+  void skip(std::uint64_t count) { state_ += count * kGamma; }
 
   friend bool operator==(const SeatRandom&, const SeatRandom&) = default;
 
@@ -91,6 +93,9 @@ class SeatView {
   std::uint64_t draw() const;
   // The next `count` numbers of the seat's own generator into `out`, as draw gives them.
   void draws(std::uint64_t* out, std::int32_t count) const;
+  // Passes over the next `count` numbers, as that many draws would, for a player that has no
+  // use for them.
+  void skip_draws(std::int64_t count) const;
 
  protected:
   Game* game_;  // never null

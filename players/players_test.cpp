@@ -496,6 +496,27 @@ TEST(Sampler, ASteadyOneTakesAsLongAtEveryTurnAndChoosesAsAPlainOne) {
   }
 }
 
+// A plain sampler stops its rounds once those left could not change its choice, where a
+// steady one plays them all: their games stay the same.
+TEST(Sampler, StopsItsRoundsOnlyWhenTheRestCouldNotChangeItsChoice) {
+  constexpr std::int32_t kEffort = 24;
+  for (const Table table : {Table::open, Table::closed}) {
+    for (const int seat : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "seat " << seat << (table == Table::open ? " open" : ""));
+      for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+        GameOutcome outcomes[2];
+        for (const bool steady : {false, true}) {
+          OwnedGame owned;
+          Sampler sampler(kEffort, steady);
+          owned.game.seats[seat - 1] = Seat{&sampler, table, {}};
+          ASSERT_EQ(game_deal_and_play(1, seed, owned.game, outcomes[steady]), GameStatus::over);
+        }
+        EXPECT_EQ(outcomes[0], outcomes[1]) << "seed " << seed;
+      }
+    }
+  }
+}
+
 // Four decks are the most the sampler plays out: there it plays otherwise than the rule, and
 // at five it plays as the rule does.
 TEST(Sampler, SamplesUpToFourDecksAndPlaysTheRuleBeyond) {

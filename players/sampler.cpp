@@ -97,6 +97,14 @@ class Draws {
     assert(next_ < count_ && "a draw that was not taken");
     return taken_[next_++];
   }
+  // Passes over the next `count` numbers of the stream, as that many would be taken.
+  void skip(std::int64_t count) {
+    if (seat_ != nullptr) {
+      seat_->skip_draws(count);
+    } else {
+      own_.skip(static_cast<std::uint64_t>(count));
+    }
+  }
 
  private:
   const SeatView* seat_ = nullptr;  // null for a stream of its own
@@ -177,16 +185,30 @@ struct Moves {
   std::int32_t count = 0;
 };
 
+// Whether the move that leads `moves` must be the first of the best however the lines of the
+// `rounds` still to play score, each at most kWin.
+bool decided(const Moves& moves, std::int32_t rounds) {
+  const std::int64_t most = std::int64_t{rounds} * kWin;
+  const auto lead = static_cast<std::int32_t>(
+      std::max_element(moves.score, moves.score + moves.count) - moves.score);
+  for (std::int32_t at = 0; at < moves.count; ++at) {
+    // One before the lead would take its place by drawing level with it.
+    if (at != lead && moves.score[at] + most + (at < lead) > moves.score[lead]) return false;
+  }
+  return true;
+}
+
 // Plays `effort` rounds, each on a sample of what the sampler `me` cannot see drawn from
 // `draws`: the other hand from the unseen kinds of `hidden` that `excluded` allows (all of it
 // seen when null), then the stock in an order drawn at random. Each round plays out `lines`
 // lines on its sample: one for each of `moves`, whose scores it adds up, then the first move
 // again, or with no move the other player to move, for their time alone. Counts each line in
-// `played_out`.
+// `played_out`. Unless `steady`, it stops once the rounds left could not change the move that
+// scores best, and passes over their draws.
 template <class Out>
 void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
                  const std::vector<std::uint64_t>* excluded, int me, Moves& moves,
-                 std::int32_t lines, std::int32_t effort, std::int64_t turns,
+                 std::int32_t lines, std::int32_t effort, bool steady, std::int64_t turns,
                  std::int64_t& played_out) {
   const int other = 1 - me;
   std::fill_n(moves.score, moves.count, 0);
@@ -222,6 +244,12 @@ void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
       if (at < moves.count) moves.score[at] += value;
     }
     played_out += lines;
+    const std::int32_t left = effort - round - 1;
+    // Before half the rounds no move can lead by more than the rest could make up.
+    if (!steady && 2 * left < effort && decided(moves, left)) {
+      draws.skip(std::int64_t{left} * round_draws);
+      break;
+    }
   }
 }
 
@@ -248,7 +276,7 @@ std::int32_t think_on(const SeatView& seat, const SamplerMemory& seen, std::int3
                        : Draws(SeatRandom(static_cast<std::uint32_t>(seat.turns()), seat.seat()));
   const std::int32_t lines = steady ? std::max(base.cards(me), 1) : moves.count;
   play_rounds(draws, base, hidden, listed ? nullptr : &seen.excluded, me, moves, lines, effort,
-              seat.turns(), played_out);
+              steady, seat.turns(), played_out);
   if (!choice) return 1;
   return static_cast<std::int32_t>(std::max_element(moves.score, moves.score + moves.count) -
                                    moves.score) +
