@@ -417,31 +417,31 @@ struct MaskPlayOut {
 
   // The sampler's own play, as PlayOut::sampler_move plays it.
   std::int32_t sampler_move(int p) const {
-    const std::uint64_t bit = sampler_pick(tables->follows, hand[p], hand[1 - p], top_slot);
+    const std::uint64_t bit =
+        sampler_pick(tables->follows, hand[p], hand[1 - p], static_cast<std::uint32_t>(top_slot));
     return bit == 0 ? -1 : std::countr_zero(bit);
   }
-  // The bit of the slot that the sampler's play-out rule plays from `mine`, `theirs` the other
-  // hand, on the card of slot `top`; 0 when it takes a card.
+  // Slots whose lowest is that of the card that the sampler's play-out rule plays from `mine`,
+  // `theirs` the other hand, on the card of slot `top`; 0 when it takes a card.
   static std::uint64_t sampler_pick(const std::uint64_t* follows, std::uint64_t mine,
-                                    std::uint64_t theirs, std::int32_t top) {
+                                    std::uint64_t theirs, std::uint32_t top) {
     const std::uint64_t matches = mine & follows[top];
     if (!has_two(matches)) return matches;  // no choice: the only match, or none
     std::uint64_t best = 0;
     std::int32_t best_value = -1;
     for (std::uint64_t left = matches; left != 0; left &= left - 1) {
-      const std::uint64_t follow = follows[std::countr_zero(left)];
+      const std::uint64_t follow = follows[static_cast<std::uint32_t>(std::countr_zero(left))];
       const std::uint64_t answers = theirs & follow;
-      // Less the card itself; or less the card played, which matches its answer. Chosen by
-      // masks, not branches, which a processor could not foretell.
+      // Less the card itself; or less the card played, which matches its answer.
       std::int32_t value = 3;
       if (answers != 0) {
-        value = has_two(mine & follows[std::countr_zero(answers)]);
+        value = has_two(mine & follows[static_cast<std::uint32_t>(std::countr_zero(answers))]);
       } else if (has_two(mine & follow)) {
-        return left & (0 - left);  // the best value there is, first
+        return left;  // the best value there is, first
       }
       if (value > best_value) {
         best_value = value;
-        best = left & (0 - left);
+        best = left;
       }
     }
     return best;
@@ -546,8 +546,7 @@ class MaskLine {
   // when the line is over, with its score for the sampler in score().
   bool other_turn() {
     if (left_ == 0) return finish(false);
-    const std::uint64_t matches = theirs_ & tables_->follows[top_];
-    return play(theirs_, 1 - me_, matches & (0 - matches));
+    return play(theirs_, 1 - me_, theirs_ & tables_->follows[top_]);
   }
   bool my_turn() {
     if (left_ == 0) return finish(true);
@@ -559,33 +558,34 @@ class MaskLine {
   void save() {
     game_->hand[me_] = mine_;
     game_->hand[1 - me_] = theirs_;
-    game_->top_slot = top_;
+    game_->top_slot = static_cast<std::int32_t>(top_);
     game_->next_slot = next_slot_;
-    game_->played_size = played_size_;
+    game_->played_size = static_cast<std::int32_t>(played_end_ - game_->played);
     game_->turns = end_ - left_;
   }
   void load() {
     tables_ = game_->tables;
     mine_ = game_->hand[me_];
     theirs_ = game_->hand[1 - me_];
-    top_ = game_->top_slot;
+    top_ = static_cast<std::uint32_t>(game_->top_slot);
     next_slot_ = game_->next_slot;
     stock_end_ = game_->tables->stock_end;
-    played_size_ = game_->played_size;
+    played_end_ = game_->played + game_->played_size;
   }
-  // Player p, whose hand is `hand`, plays `bit`, or takes the stock's front card when it is 0.
-  bool play(std::uint64_t& hand, int p, std::uint64_t bit) {
+  // Player p, whose hand is `hand`, plays the first card of `cards`, or takes the stock's front
+  // card when there is none.
+  bool play(std::uint64_t& hand, int p, std::uint64_t cards) {
     --left_;
-    if (bit == 0) {
+    if (cards == 0) {
       hand |= std::uint64_t{1} << next_slot_--;
       if (next_slot_ != stock_end_) [[likely]] {
         return false;
       }
     } else {
-      const std::int32_t slot = std::countr_zero(bit);
-      game_->played[played_size_++] = tables_->card[slot];
+      const auto slot = static_cast<std::uint32_t>(std::countr_zero(cards));
+      *played_end_++ = tables_->card[slot];
       top_ = slot;
-      hand ^= bit;
+      hand ^= std::uint64_t{1} << slot;
       if (hand != 0) [[likely]] {
         return false;
       }
@@ -612,10 +612,10 @@ class MaskLine {
   const MaskTables* tables_ = nullptr;
   std::uint64_t mine_ = 0;
   std::uint64_t theirs_ = 0;
-  std::int32_t top_ = 0;
+  std::uint32_t top_ = 0;
   std::int32_t next_slot_ = 0;
   std::int32_t stock_end_ = 0;
-  std::int32_t played_size_ = 0;
+  std::uint16_t* played_end_ = nullptr;  // past the played pile's top card
   int me_;
   std::int64_t end_;   // the turn at which it ends: `stop`, or the turn limit if sooner
   std::int64_t left_;  // turns until then
