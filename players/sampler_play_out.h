@@ -400,10 +400,13 @@ struct MaskPlayOut {
     ++turns;
     return over_after(p);
   }
+  // Whether player p's turn ended the game by its hand or the turn limit, as PlayOut::move
+  // tests it first.
+  bool ends_after(int p) const { return hand[p] == 0 || turns >= turn_limit; }
   // After player p's turn: whether the game is over, as PlayOut::move tests it, and the played
   // cards under the top back into the stock when it is empty.
   bool over_after(int p) {
-    if (hand[p] == 0 || turns >= turn_limit) return true;
+    if (ends_after(p)) return true;
     if (next_slot != tables->stock_end) return false;
     if (tables->unplaced > 0) {
       place_stock(*tables, tables->behind, tables->unplaced);  // the tables' play is the same
@@ -563,6 +566,12 @@ class MaskLine {
     game_->played_size = static_cast<std::int32_t>(played_end_ - game_->played);
     game_->turns = end_ - left_;
   }
+  // The turns log the slots of the cards they play, which the played pile keeps as cards: read
+  // only once the stock empties, which a line seldom lives to see.
+  void cards_played() {
+    for (std::uint16_t* at = logged_; at < played_end_; ++at) *at = tables_->card[*at];
+    logged_ = played_end_;
+  }
   void load() {
     tables_ = game_->tables;
     mine_ = game_->hand[me_];
@@ -571,6 +580,7 @@ class MaskLine {
     next_slot_ = game_->next_slot;
     stock_end_ = game_->tables->stock_end;
     played_end_ = game_->played + game_->played_size;
+    logged_ = played_end_;
   }
   // Player p, whose hand is `hand`, plays the first card of `cards`, or takes the stock's front
   // card when there is none.
@@ -583,7 +593,7 @@ class MaskLine {
       }
     } else {
       const auto slot = static_cast<std::uint32_t>(std::countr_zero(cards));
-      *played_end_++ = tables_->card[slot];
+      *played_end_++ = static_cast<std::uint16_t>(slot);
       top_ = slot;
       hand ^= std::uint64_t{1} << slot;
       if (hand != 0) [[likely]] {
@@ -591,6 +601,8 @@ class MaskLine {
       }
     }
     save();
+    if (game_->ends_after(p)) return ended();
+    cards_played();
     if (game_->over_after(p)) return ended();
     load();
     return false;
@@ -616,6 +628,7 @@ class MaskLine {
   std::int32_t next_slot_ = 0;
   std::int32_t stock_end_ = 0;
   std::uint16_t* played_end_ = nullptr;  // past the played pile's top card
+  std::uint16_t* logged_ = nullptr;      // the first card of the pile logged as its slot
   int me_;
   std::int64_t end_;   // the turn at which it ends: `stop`, or the turn limit if sooner
   std::int64_t left_;  // turns until then
