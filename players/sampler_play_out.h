@@ -288,9 +288,12 @@ struct MaskPlayOut {
   std::int64_t turns;
   std::int64_t reshuffles;
   std::int64_t turn_limit;
-  // Oldest first: its last card is the top card. Wider than a Kind, so that a turn's store of
-  // the card it plays is known to touch none of the counts that the turns hold apart.
+  // Oldest first: its last card is the top card. From `logged` on it holds the slots of the
+  // cards played, which a turn has at hand, and is read as their cards; the rest are cards.
+  // Wider than a Kind, so that a turn's store is known to touch none of the counts that the
+  // turns hold apart.
   std::uint16_t played[kCardsPerDeck];
+  std::int32_t logged;
   MaskTables* tables = &own;  // own, or a play-out's that outlives this one
   MaskTables own{};
 
@@ -310,6 +313,7 @@ struct MaskPlayOut {
     top_slot = from.top_slot;
     next_slot = from.next_slot;
     played_size = from.played_size;
+    logged = from.logged;
     generator = from.generator;
     turns = from.turns;
     reshuffles = from.reshuffles;
@@ -327,7 +331,10 @@ struct MaskPlayOut {
     tables = &own;
   }
 
-  Kind top() const { return static_cast<Kind>(played[played_size - 1]); }
+  Kind top() const {
+    const std::uint16_t last = played[played_size - 1];
+    return static_cast<Kind>(played_size > logged ? tables->card[last] : last);
+  }
   std::int32_t cards(int p) const { return std::popcount(hand[p]); }
   std::int32_t stock_cards() const { return next_slot - tables->stock_end + tables->unplaced; }
 
@@ -340,7 +347,7 @@ struct MaskPlayOut {
     t.follows[kSlots] = 0;
     next_slot = t.stock_end = kSlots - 1;
     t.unplaced = 0;
-    played_size = 0;
+    played_size = logged = 0;
     top_slot = kSlots;
   }
   // Hand p becomes the `count` cards of `cards`, back first, each in the next free slot.
@@ -353,7 +360,7 @@ struct MaskPlayOut {
   // top card gets the next free slot. Before the stock is set.
   void set_played(const Kind* cards, std::int32_t count) {
     std::copy_n(cards, count, played);
-    played_size = count;
+    played_size = logged = count;
     top_slot = std::countr_zero(place(top()));
   }
   // The stock becomes the `count` cards of `cards`, back first, its front ones in the slots
@@ -392,7 +399,7 @@ struct MaskPlayOut {
   bool move(int p, std::int32_t at) {
     if (at >= 0) {
       hand[p] ^= std::uint64_t{1} << at;
-      played[played_size++] = tables->card[at];
+      played[played_size++] = static_cast<std::uint16_t>(at);
       top_slot = at;
     } else {
       hand[p] |= std::uint64_t{1} << next_slot--;
@@ -400,13 +407,10 @@ struct MaskPlayOut {
     ++turns;
     return over_after(p);
   }
-  // Whether player p's turn ended the game by its hand or the turn limit, as PlayOut::move
-  // tests it first.
-  bool ends_after(int p) const { return hand[p] == 0 || turns >= turn_limit; }
   // After player p's turn: whether the game is over, as PlayOut::move tests it, and the played
   // cards under the top back into the stock when it is empty.
   bool over_after(int p) {
-    if (ends_after(p)) return true;
+    if (hand[p] == 0 || turns >= turn_limit) return true;
     if (next_slot != tables->stock_end) return false;
     if (tables->unplaced > 0) {
       place_stock(*tables, tables->behind, tables->unplaced);  // the tables' play is the same
@@ -414,6 +418,7 @@ struct MaskPlayOut {
       return false;
     }
     if (played_size == 1) return true;
+    cards_of_logged();
     reshuffle();
     return false;
   }
@@ -451,6 +456,10 @@ struct MaskPlayOut {
   }
 
  private:
+  // The played pile's logged slots become their cards, before its cards go back to the stock.
+  void cards_of_logged() {
+    for (; logged < played_size; ++logged) played[logged] = tables->card[played[logged]];
+  }
   MaskTables& writable() {
     if (tables != &own) {
       own = *tables;
@@ -566,12 +575,7 @@ class MaskLine {
     game_->played_size = static_cast<std::int32_t>(played_end_ - game_->played);
     game_->turns = end_ - left_;
   }
-  // The turns log the slots of the cards they play, which the played pile keeps as cards: read
-  // only once the stock empties, which a line seldom lives to see.
-  void cards_played() {
-    for (std::uint16_t* at = logged_; at < played_end_; ++at) *at = tables_->card[*at];
-    logged_ = played_end_;
-  }
+
   void load() {
     tables_ = game_->tables;
     mine_ = game_->hand[me_];
@@ -580,7 +584,6 @@ class MaskLine {
     next_slot_ = game_->next_slot;
     stock_end_ = game_->tables->stock_end;
     played_end_ = game_->played + game_->played_size;
-    logged_ = played_end_;
   }
   // Player p, whose hand is `hand`, plays the first card of `cards`, or takes the stock's front
   // card when there is none.
@@ -601,8 +604,6 @@ class MaskLine {
       }
     }
     save();
-    if (game_->ends_after(p)) return ended();
-    cards_played();
     if (game_->over_after(p)) return ended();
     load();
     return false;
@@ -628,7 +629,6 @@ class MaskLine {
   std::int32_t next_slot_ = 0;
   std::int32_t stock_end_ = 0;
   std::uint16_t* played_end_ = nullptr;  // past the played pile's top card
-  std::uint16_t* logged_ = nullptr;      // the first card of the pile logged as its slot
   int me_;
   std::int64_t end_;   // the turn at which it ends: `stop`, or the turn limit if sooner
   std::int64_t left_;  // turns until then
