@@ -45,17 +45,23 @@ inline bool kinds_match(Kind a, Kind b) {
 
 // Shuffles the `count` - 1 cards of `played` under its top card, oldest first, into `stock`,
 // back first, as pile_shuffle shuffles them onto an empty stock, with `generator`; the top
-// card goes to the played pile's bottom.
+// card goes to the played pile's bottom. The cards left close up over each card drawn: for a
+// few, by a move of a size known, which needs no call, over the cards that follow and more.
 inline void shuffle_back(Kind* played, std::int32_t count, Kind* stock, std::uint32_t& generator) {
-  Kind left[kSamplerCards];
+  constexpr std::int32_t kFew = 64;
+  Kind left[kSamplerCards + kFew]{};
   const std::int32_t under = count - 1;
   std::copy_n(played, under, left);
   for (std::int32_t drawn = 0; drawn < under; ++drawn) {
     const std::int32_t remaining = under - drawn;
     const std::int32_t at_left = random_step(generator) % remaining;
     stock[under - 1 - drawn] = left[at_left];
-    std::memmove(&left[at_left], &left[at_left + 1],
-                 static_cast<std::size_t>(remaining - at_left - 1));
+    if (under <= kFew) {
+      std::memmove(&left[at_left], &left[at_left + 1], kFew);
+    } else {
+      std::memmove(&left[at_left], &left[at_left + 1],
+                   static_cast<std::size_t>(remaining - at_left - 1));
+    }
   }
   played[0] = played[count - 1];
 }

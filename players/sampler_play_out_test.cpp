@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "players/sampler_play_out.h"
+#include "shuffle/shuffle.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -157,6 +159,39 @@ TEST(MaskPlayOut, ScoresAsTheArraysDo) {
     }
     // Each line played on left the play-out it started from as it was.
     ASSERT_NO_FATAL_FAILURE(expect_same(plain_start, masks_start));
+  }
+}
+
+// The played cards under the top go back into the stock as the game's shuffle shuffles them
+// onto an empty stock, a few of them as many, and the top card is left at the played pile's
+// bottom.
+TEST(ShuffleBack, ShufflesAsThePileShuffleDoes) {
+  std::mt19937 random(99);
+  for (const std::int32_t count : {1, 2, 3, 17, 52, 64, 65, 66, 67, 120, kSamplerCards}) {
+    SCOPED_TRACE(testing::Message() << count << " played");
+    Kind played[kSamplerCards];
+    for (std::int32_t at = 0; at < count; ++at) played[at] = static_cast<Kind>(random() % kKinds);
+    const Kind top = played[count - 1];
+    // The game's stock: the cards under the top moved onto it one at a time, the oldest last,
+    // so at its front.
+    Pile stock(pile_create());
+    ASSERT_NE(stock, nullptr);
+    for (std::int32_t at = count - 2; at >= 0; --at) {
+      ASSERT_EQ(pile_push(suit_of(played[at]), rank_of(played[at]), stock.get()), 0);
+    }
+    const auto seed = static_cast<std::uint32_t>(random());
+    random_seed(seed);
+    ASSERT_EQ(pile_shuffle(stock.get()), 0);
+    std::vector<Kind> shuffled;
+    for (const Card card : cards_of(stock.get())) shuffled.push_back(kind_of(card));
+    Kind back_first[kSamplerCards];
+    std::uint32_t generator = seed;
+    shuffle_back(played, count, back_first, generator);
+    EXPECT_EQ(std::vector<Kind>(std::make_reverse_iterator(back_first + count - 1),
+                                std::make_reverse_iterator(back_first)),
+              shuffled);
+    EXPECT_EQ(generator, random_state()) << "a draw for each card";
+    EXPECT_EQ(played[0], top);
   }
 }
 
