@@ -283,7 +283,7 @@ struct MaskTables {
 // play; any other copy has its own.
 struct MaskPlayOut {
   static constexpr std::int32_t kSlots = MaskTables::kSlots;
-  static constexpr std::int32_t kPlacedFirst = 16;
+  static constexpr std::int32_t kPlacedFirst = 18;
   static_assert(kCardsPerDeck < kSlots);
 
   std::uint64_t hand[2];     // the slots of each hand's cards
