@@ -221,15 +221,14 @@ void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
   const std::int32_t round_draws = drawn + std::max(hidden.size - drawn - 1, 0) + 1;
   for (std::int32_t round = 0; round < effort; ++round) {
     sample.start_sample(base);
-    pool.size = hidden.size;
-    std::copy_n(hidden.kinds, hidden.size, pool.kinds);
+    pool.copy(hidden);
     draws.take(round_draws);
     if (excluded != nullptr) draw_other_hand(draws, *excluded, other, pool, sample);
     // The stock: the rest, in an order drawn at random.
     for (auto at = static_cast<std::uint32_t>(pool.size); at > 1; --at) {
       std::swap(pool.kinds[at - 1], pool.kinds[below(draws, at)]);
     }
-    sample.set_stock(pool.kinds, pool.size);
+    sample.set_stock(pool);
     sample.generator = static_cast<std::uint32_t>(draws.next());
     for (std::int32_t at = 0; at < lines; ++at) {
       line.start_line(sample);

@@ -66,6 +66,25 @@ inline void shuffle_back(Kind* played, std::int32_t count, Kind* stock, std::uin
   played[0] = played[count - 1];
 }
 
+// The kinds that a sample's unseen cards are dealt from, in no order of account.
+struct Pool {
+  static constexpr std::int32_t kFew = 64;
+
+  Kind kinds[kSamplerCards]{};
+  std::int32_t size = 0;
+
+  // This pool becomes `from`; a pool of kFew kinds or fewer by a copy of a size known, which
+  // needs no call.
+  void copy(const Pool& from) {
+    size = from.size;
+    if (size <= kFew) {
+      std::memcpy(kinds, from.kinds, kFew);
+    } else {
+      std::memcpy(kinds, from.kinds, static_cast<std::size_t>(size));
+    }
+  }
+};
+
 // A game on arrays: each pile back first, so that its front is its last element, and the
 // counts of each hand's suits, ranks and kinds. The same rules as game.cpp, for the rule's
 // players, at a fraction of the cost.
@@ -100,6 +119,7 @@ struct PlayOut {
     std::memcpy(stock, cards, static_cast<std::size_t>(count));
     stock_size = count;
   }
+  void set_stock(const Pool& pool) { set_stock(pool.kinds, pool.size); }
   void start_sample(const PlayOut& from) { *this = from; }
   void start_line(const PlayOut& from) { *this = from; }
   // Hand p becomes the `count` cards of `cards`, back first, with its counts.
@@ -193,12 +213,6 @@ struct PlayOut {
     }
     return best;
   }
-};
-
-// The kinds that a sample's unseen cards are dealt from, in no order of account.
-struct Pool {
-  Kind kinds[kSamplerCards];
-  std::int32_t size = 0;
 };
 
 // The places of a pool, in order, of the kinds that a card may be, which cannot be the kinds
@@ -379,6 +393,17 @@ struct MaskPlayOut {
     std::copy_n(cards, t.unplaced, t.behind);
     t.stock_end = next_slot;
     place_stock(t, cards + t.unplaced, placed);
+  }
+  // The stock becomes the pool's kinds, as set_stock sets it from them, but for a copy of the
+  // kinds behind the placed ones of a size known, which needs no call.
+  void set_stock(const Pool& pool) {
+    static_assert(sizeof pool.kinds >= sizeof MaskTables::behind);
+    MaskTables& t = writable();
+    const std::int32_t placed = std::min(pool.size, kPlacedFirst);
+    t.unplaced = pool.size - placed;
+    std::memcpy(t.behind, pool.kinds, sizeof t.behind);
+    t.stock_end = next_slot;
+    place_stock(t, pool.kinds + t.unplaced, placed);
   }
 
   // The slots of the cards of both hands that match `kind`.

@@ -48,14 +48,26 @@ Position random_position(std::mt19937& random) {
   return position;
 }
 
+// The position into `out`, its stock set from the kinds, or `from_pool`, from a sample's pool
+// copied as the sampler copies it.
 template <class Out>
-void set_position(const Position& position, Out& out) {
+void set_position(const Position& position, Out& out, bool from_pool = false) {
   out.clear_hands();
   for (int p = 0; p < 2; ++p) {
     out.set_hand(p, position.hands[p].data(), static_cast<std::int32_t>(position.hands[p].size()));
   }
   out.set_played(position.played.data(), static_cast<std::int32_t>(position.played.size()));
-  out.set_stock(position.stock.data(), static_cast<std::int32_t>(position.stock.size()));
+  const auto stock_size = static_cast<std::int32_t>(position.stock.size());
+  if (from_pool) {
+    Pool unseen;
+    unseen.size = stock_size;
+    std::copy(position.stock.begin(), position.stock.end(), unseen.kinds);
+    Pool pool;
+    pool.copy(unseen);
+    out.set_stock(pool);
+  } else {
+    out.set_stock(position.stock.data(), stock_size);
+  }
   out.generator = position.generator;
   out.turns = position.turns;
   out.reshuffles = 0;
@@ -111,7 +123,7 @@ TEST(MaskPlayOut, PlaysEachTurnAsTheArraysDo) {
     PlayOut plain;
     MaskPlayOut masks;
     set_position(position, plain);
-    set_position(position, masks);
+    set_position(position, masks, (case_at & 2) != 0);
     ASSERT_NO_FATAL_FAILURE(expect_same(plain, masks));
     const int sampler = case_at & 1;
     for (int p = case_at >> 1 & 1;; p = 1 - p) {
