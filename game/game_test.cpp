@@ -257,9 +257,14 @@ TEST(SeatView, ShowsWhatTheSeatMaySee) {
     const std::uint64_t first_draw = one.draw();
     EXPECT_EQ(first_draw, seat1.next());
     EXPECT_EQ(two.draw(), seat2.next());
-    std::uint64_t drawn[3];
-    one.draws(drawn, 3);  // the next three at once, and the stream goes on after them
-    for (const std::uint64_t number : drawn) EXPECT_EQ(number, seat1.next());
+    // The next three at once, in turn or ahead of it, and the stream goes on after them.
+    std::uint64_t next_three[3];
+    for (std::uint64_t& number : next_three) number = seat1.next();
+    SeatRandom drawn = one.draws(3);
+    for (std::uint64_t later = 0; later < 3; ++later) {
+      EXPECT_EQ(drawn.ahead(later), next_three[later]) << "the number " << later << " later";
+    }
+    for (const std::uint64_t number : next_three) EXPECT_EQ(drawn.next(), number);
     EXPECT_EQ(one.draw(), seat1.next());
     one.skip_draws(5);  // as five draws
     EXPECT_EQ(two.draw(), seat2.next()) << "the other seat's stream is its own";

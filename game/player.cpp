@@ -62,9 +62,11 @@ std::uint64_t SeatView::draw() const {
   return game_->seats[seat_ - 1].random.next();
 }
 
-void SeatView::draws(std::uint64_t* out, std::int32_t count) const {
+SeatRandom SeatView::draws(std::int32_t count) const {
   SeatRandom& random = game_->seats[seat_ - 1].random;
-  for (std::int32_t at = 0; at < count; ++at) out[at] = random.next();
+  const SeatRandom taken = random;
+  random.skip(static_cast<std::uint64_t>(count));
+  return taken;
 }
 
 void SeatView::skip_draws(std::int64_t count) const {

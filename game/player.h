@@ -44,6 +44,9 @@ class SeatRandom {
 
   // The next number of the stream.
   std::uint64_t next() { return mixed(state_ += kGamma); }
+  // The number that next would give `later` calls from now, 0 for the next, without stepping:
+  // each number is a mix of the state alone, which each step adds the same constant to.
+  std::uint64_t ahead(std::uint64_t later) const { return mixed(state_ + (later + 1) * kGamma); }
   // Passes over the next `count` numbers, as that many calls of next would.
   void skip(std::uint64_t count) { state_ += count * kGamma; }
 
@@ -91,8 +94,9 @@ class SeatView {
   const CardPile* other_listed() const;
   // The next number of the seat's own generator.
   std::uint64_t draw() const;
-  // The next `count` numbers of the seat's own generator into `out`, as draw gives them.
-  void draws(std::uint64_t* out, std::int32_t count) const;
+  // The seat's own generator as it stands, for its next `count` numbers, which the seat's
+  // own then passes over: the copy's next `count` give what as many calls of draw would.
+  SeatRandom draws(std::int32_t count) const;
   // Passes over the next `count` numbers, as that many draws would, for a player that has no
   // use for them.
   void skip_draws(std::int64_t count) const;

@@ -82,21 +82,27 @@ class Draws {
 
   explicit Draws(const SeatView& seat) : seat_(&seat) {}
   explicit Draws(SeatRandom own) : own_(own) {}
-  // Takes the next `count` numbers of the stream, at most kMost, which next gives in turn.
-  void take(std::int32_t count) {
-    assert(count <= kMost && "more draws than a round takes");
+  // Takes the next `count` numbers of the stream and makes the first `made` of them, at most
+  // kMost, which next gives in turn; the others are rest's.
+  void take(std::int32_t count, std::int32_t made) {
+    assert(made <= kMost && made <= count && "more draws than a round takes");
+    SeatRandom stream = own_;
     if (seat_ != nullptr) {
-      seat_->draws(taken_, count);
+      stream = seat_->draws(count);
     } else {
-      for (std::int32_t at = 0; at < count; ++at) taken_[at] = own_.next();
+      own_.skip(static_cast<std::uint64_t>(count));
     }
+    for (std::int32_t at = 0; at < made; ++at) taken_[at] = stream.next();
+    rest_ = stream;
     next_ = 0;
-    count_ = count;
+    made_ = made;
   }
   std::uint64_t next() {
-    assert(next_ < count_ && "a draw that was not taken");
+    assert(next_ < made_ && "a draw that was not made");
     return taken_[next_++];
   }
+  // The numbers taken after those made.
+  const SeatRandom& rest() const { return rest_; }
   // Passes over the next `count` numbers of the stream, as that many would be taken.
   void skip(std::int64_t count) {
     if (seat_ != nullptr) {
@@ -109,13 +115,14 @@ class Draws {
  private:
   const SeatView* seat_ = nullptr;  // null for a stream of its own
   SeatRandom own_;
+  SeatRandom rest_;
   std::uint64_t taken_[kMost];
   std::int32_t next_ = 0;
-  std::int32_t count_ = 0;
+  std::int32_t made_ = 0;
 };
 
 std::uint32_t below(Draws& draws, std::uint32_t n) {
-  return static_cast<std::uint32_t>(((draws.next() >> 32) * n) >> 32);
+  return draw_below(draws.next(), n);
 }
 
 // The other hand of the sample, each card drawn from the kinds of `pool` that it may be,
@@ -218,18 +225,22 @@ void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
   // A draw for each card of the other hand, one for each place of the stock but its last,
   // and the play-out's generator.
   const std::int32_t drawn = excluded != nullptr ? static_cast<std::int32_t>(excluded->size()) : 0;
-  const std::int32_t round_draws = drawn + std::max(hidden.size - drawn - 1, 0) + 1;
+  const std::int32_t stock_steps = std::max(hidden.size - drawn - 1, 0);
+  const std::int32_t round_draws = drawn + stock_steps + 1;
+  // The steps that order the stock's places that the sample shuffles at once; the others'
+  // draws wait in the sample until a line reaches their cards.
+  const std::int32_t steps_now = std::min(stock_steps, Out::kShuffledFirst);
   for (std::int32_t round = 0; round < effort; ++round) {
     sample.start_sample(base);
     pool.copy(hidden);
-    draws.take(round_draws);
+    draws.take(round_draws, drawn + steps_now);
     if (excluded != nullptr) draw_other_hand(draws, *excluded, other, pool, sample);
-    // The stock: the rest, in an order drawn at random.
-    for (auto at = static_cast<std::uint32_t>(pool.size); at > 1; --at) {
-      std::swap(pool.kinds[at - 1], pool.kinds[below(draws, at)]);
-    }
-    sample.set_stock(pool);
-    sample.generator = static_cast<std::uint32_t>(draws.next());
+    // The stock: the rest, in an order drawn at random from its front place down.
+    shuffle_steps(pool.kinds, pool.size, steps_now, draws);
+    const SeatRandom& rest = draws.rest();
+    sample.set_stock(pool, rest);
+    sample.generator =
+        static_cast<std::uint32_t>(rest.ahead(static_cast<std::uint64_t>(stock_steps - steps_now)));
     for (std::int32_t at = 0; at < lines; ++at) {
       line.start_line(sample);
       std::int32_t value = 0;

@@ -85,6 +85,23 @@ struct Pool {
   }
 };
 
+// A place from 0 to n - 1 from one number of a sample's draws: its high 32 bits scaled to n.
+inline std::uint32_t draw_below(std::uint64_t number, std::uint32_t n) {
+  return static_cast<std::uint32_t>(((number >> 32) * n) >> 32);
+}
+
+// The first `steps` steps of a sample's shuffle of the `count` kinds of `kinds`, from its last
+// place down, each swapping the kind of the place with one at or below it drawn from `draws`:
+// the places they order stay as they are through the steps that follow, which a count - 1
+// steps in all complete.
+template <class Draws>
+void shuffle_steps(Kind* kinds, std::int32_t count, std::int32_t steps, Draws& draws) {
+  const auto end = static_cast<std::uint32_t>(count - steps);
+  for (auto at = static_cast<std::uint32_t>(count); at > end; --at) {
+    std::swap(kinds[at - 1], kinds[draw_below(draws.next(), at)]);
+  }
+}
+
 // A game on arrays: each pile back first, so that its front is its last element, and the
 // counts of each hand's suits, ranks and kinds. The same rules as game.cpp, for the rule's
 // players, at a fraction of the cost.
@@ -119,7 +136,13 @@ struct PlayOut {
     std::memcpy(stock, cards, static_cast<std::size_t>(count));
     stock_size = count;
   }
-  void set_stock(const Pool& pool) { set_stock(pool.kinds, pool.size); }
+  // The steps of a sample's stock shuffle that order all its places at once.
+  static constexpr std::int32_t kShuffledFirst = kSamplerCards;
+  // The stock becomes the pool's kinds, shuffled: `rest` has no steps left.
+  void set_stock(const Pool& pool, const SeatRandom& rest) {
+    (void)rest;
+    set_stock(pool.kinds, pool.size);
+  }
   void start_sample(const PlayOut& from) { *this = from; }
   void start_line(const PlayOut& from) { *this = from; }
   // Hand p becomes the `count` cards of `cards`, back first, with its counts.
@@ -282,6 +305,8 @@ struct MaskTables {
   std::int32_t stock_end;                // the slot below the stock's back card that has one
   std::int32_t unplaced;                 // the stock's cards behind it, with no slot yet
   Kind behind[kCardsPerDeck];            // those, back first
+  std::int32_t unshuffled;               // 0, or unplaced while the shuffle of those waits
+  SeatRandom rest;                       // the draws of its steps, while it waits
 };
 
 // A game of one deck on bit masks, the same game as PlayOut's. Each card of the hands, the
@@ -390,17 +415,24 @@ struct MaskPlayOut {
     MaskTables& t = writable();
     const std::int32_t placed = std::min(count, kPlacedFirst);
     t.unplaced = count - placed;
+    t.unshuffled = 0;
     std::copy_n(cards, t.unplaced, t.behind);
     t.stock_end = next_slot;
     place_stock(t, cards + t.unplaced, placed);
   }
   // The stock becomes the pool's kinds, as set_stock sets it from them, but for a copy of the
-  // kinds behind the placed ones of a size known, which needs no call.
-  void set_stock(const Pool& pool) {
+  // kinds behind the placed ones of a size known, which needs no call, and for their order:
+  // the shuffle of the sample's stock has ordered the places that get slots now, from its
+  // front place down, and `rest` holds the draws of its other steps, which wait until a line
+  // reaches those cards, as few do.
+  static constexpr std::int32_t kShuffledFirst = kPlacedFirst;
+  void set_stock(const Pool& pool, const SeatRandom& rest) {
     static_assert(sizeof pool.kinds >= sizeof MaskTables::behind);
     MaskTables& t = writable();
     const std::int32_t placed = std::min(pool.size, kPlacedFirst);
     t.unplaced = pool.size - placed;
+    t.unshuffled = t.unplaced;
+    t.rest = rest;
     std::memcpy(t.behind, pool.kinds, sizeof t.behind);
     t.stock_end = next_slot;
     place_stock(t, pool.kinds + t.unplaced, placed);
@@ -444,8 +476,7 @@ struct MaskPlayOut {
     if (hand[p] == 0 || turns >= turn_limit) return true;
     if (next_slot != tables->stock_end) return false;
     if (tables->unplaced > 0) {
-      place_stock(*tables, tables->behind, tables->unplaced);  // the tables' play is the same
-      tables->unplaced = 0;
+      place_behind(*tables);  // the tables' play is the same
       return false;
     }
     if (played_size == 1) return true;
@@ -497,6 +528,14 @@ struct MaskPlayOut {
       tables = &own;
     }
     return own;
+  }
+  // Gives the stock's cards behind its placed ones their slots, once their shuffle, if it
+  // waits, has ordered them: its steps from their front place down, as the sample's shuffle.
+  static void place_behind(MaskTables& t) {
+    shuffle_steps(t.behind, t.unshuffled, std::max(t.unshuffled - 1, 0), t.rest);
+    t.unshuffled = 0;
+    place_stock(t, t.behind, t.unplaced);
+    t.unplaced = 0;
   }
   // Gives the `count` cards of `cards`, back first, the slots below the stock's placed back
   // card, and sets each slot's follows.

@@ -48,10 +48,12 @@ Position random_position(std::mt19937& random) {
   return position;
 }
 
-// The position into `out`, its stock set from the kinds, or `from_pool`, from a sample's pool
-// copied as the sampler copies it.
+// The position into `out`, its stock set from the kinds, or `from_pool`, shuffled from a
+// sample's pool as the sampler shuffles it, with draws from a stream of `seed`'s: the steps
+// that the play-out takes at once, and the rest when it will.
 template <class Out>
-void set_position(const Position& position, Out& out, bool from_pool = false) {
+void set_position(const Position& position, Out& out, bool from_pool = false,
+                  std::uint32_t seed = 0) {
   out.clear_hands();
   for (int p = 0; p < 2; ++p) {
     out.set_hand(p, position.hands[p].data(), static_cast<std::int32_t>(position.hands[p].size()));
@@ -64,7 +66,9 @@ void set_position(const Position& position, Out& out, bool from_pool = false) {
     std::copy(position.stock.begin(), position.stock.end(), unseen.kinds);
     Pool pool;
     pool.copy(unseen);
-    out.set_stock(pool);
+    SeatRandom draws(seed, 1);
+    shuffle_steps(pool.kinds, pool.size, std::min(pool.size - 1, Out::kShuffledFirst), draws);
+    out.set_stock(pool, draws);
   } else {
     out.set_stock(position.stock.data(), stock_size);
   }
@@ -122,8 +126,10 @@ TEST(MaskPlayOut, PlaysEachTurnAsTheArraysDo) {
     const Position position = random_position(random);
     PlayOut plain;
     MaskPlayOut masks;
-    set_position(position, plain);
-    set_position(position, masks, (case_at & 2) != 0);
+    // Every other position has its stock shuffled from a pool, at once on the arrays.
+    const bool from_pool = (case_at & 2) != 0;
+    set_position(position, plain, from_pool, static_cast<std::uint32_t>(case_at));
+    set_position(position, masks, from_pool, static_cast<std::uint32_t>(case_at));
     ASSERT_NO_FATAL_FAILURE(expect_same(plain, masks));
     const int sampler = case_at & 1;
     for (int p = case_at >> 1 & 1;; p = 1 - p) {
@@ -155,8 +161,9 @@ TEST(MaskPlayOut, ScoresAsTheArraysDo) {
     const int next = case_at >> 1 & 1;
     PlayOut plain_start;
     MaskPlayOut masks_start;
-    set_position(position, plain_start);
-    set_position(position, masks_start);
+    const bool from_pool = (case_at & 4) != 0;
+    set_position(position, plain_start, from_pool, static_cast<std::uint32_t>(case_at));
+    set_position(position, masks_start, from_pool, static_cast<std::uint32_t>(case_at));
     for (const std::int64_t stop : {position.turns + kPlayOutTurns, position.turns + 10'000}) {
       SCOPED_TRACE(testing::Message() << "to turn " << stop);
       PlayOut plain = plain_start;
