@@ -613,8 +613,10 @@ std::int32_t play_out_score(Out& game, int next, int me, std::int64_t stop) {
 }
 
 // A play-out on masks in progress, the sampler `me` against the rule, with what its turns
-// need held apart from the play-out: each turn without a branch but when a hand or the stock
-// empties.
+// need held apart from the play-out. A turn takes one branch, on whether it plays or takes: a
+// processor that foretells a card taken goes on to the next turn without waiting for the
+// matches, and that was found faster than a turn without branches. The play-out is written
+// back only when a hand or the stock's slots empty, and at the end.
 class MaskLine {
  public:
   // Starts on `game`, which it plays on until its turns reach `stop` or the game ends.
@@ -645,7 +647,6 @@ class MaskLine {
     game_->played_size = static_cast<std::int32_t>(played_end_ - game_->played);
     game_->turns = end_ - left_;
   }
-
   void load() {
     tables_ = game_->tables;
     mine_ = game_->hand[me_];
