@@ -12,6 +12,7 @@
 #include "game/suit_counts.h"
 #include "players/sampler.h"
 #include "shuffle/random.h"
+#include "shuffle/shuffle_engine.h"
 
 using Kind = std::uint8_t;  // a card as suit * kRanks + rank
 inline constexpr std::int32_t kKinds = kCardsPerDeck;
@@ -45,20 +46,30 @@ inline bool kinds_match(Kind a, Kind b) {
 
 // Shuffles the `count` - 1 cards of `played` under its top card, oldest first, into `stock`,
 // back first, as pile_shuffle shuffles them onto an empty stock, with `generator`; the top
-// card goes to the played pile's bottom. The cards left close up over each card drawn: for a
-// few, by a move of a size known, which needs no call, over the cards that follow and more.
+// card goes to the played pile's bottom. The cards left close up over each card drawn: for
+// a few, by a copy of a size known of the cards that follow and more, through a buffer, which
+// needs no call, and with the shuffle's own remainder by multiplications.
 inline void shuffle_back(Kind* played, std::int32_t count, Kind* stock, std::uint32_t& generator) {
-  constexpr std::int32_t kFew = 64;
-  Kind left[kSamplerCards + kFew]{};
+  constexpr std::int32_t kFew = shuffle_engine::kFew;
   const std::int32_t under = count - 1;
-  std::copy_n(played, under, left);
-  for (std::int32_t drawn = 0; drawn < under; ++drawn) {
-    const std::int32_t remaining = under - drawn;
-    const std::int32_t at_left = random_step(generator) % remaining;
-    stock[under - 1 - drawn] = left[at_left];
-    if (under <= kFew) {
-      std::memmove(&left[at_left], &left[at_left + 1], kFew);
-    } else {
+  if (under <= kFew) {
+    Kind left[2 * kFew]{};
+    std::copy_n(played, under, left);
+    for (std::int32_t drawn = 0; drawn < under; ++drawn) {
+      const std::int32_t at_left =
+          shuffle_engine::remainder_few(random_step(generator), under - drawn);
+      stock[under - 1 - drawn] = left[at_left];
+      Kind after[kFew];
+      std::memcpy(after, &left[at_left + 1], kFew);
+      std::memcpy(&left[at_left], after, kFew);
+    }
+  } else {
+    Kind left[kSamplerCards];
+    std::copy_n(played, under, left);
+    for (std::int32_t drawn = 0; drawn < under; ++drawn) {
+      const std::int32_t remaining = under - drawn;
+      const std::int32_t at_left = random_step(generator) % remaining;
+      stock[under - 1 - drawn] = left[at_left];
       std::memmove(&left[at_left], &left[at_left + 1],
                    static_cast<std::size_t>(remaining - at_left - 1));
     }
