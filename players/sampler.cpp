@@ -126,12 +126,14 @@ std::uint32_t below(Draws& draws, std::uint32_t n) {
 }
 
 // The other hand of the sample, each card drawn from the kinds of `pool` that it may be,
-// the front one last; what is drawn leaves the pool, the last kind taking its place.
+// the front one last; what is drawn leaves the pool, the last kind taking its place. `first`
+// lists the places of the pool as it is for the front card, the same at every round.
 template <class Out>
-void draw_other_hand(Draws& draws, const std::vector<std::uint64_t>& excluded, int other,
-                     Pool& pool, Out& sample) {
+void draw_other_hand(Draws& draws, const std::vector<std::uint64_t>& excluded,
+                     const AllowedPlaces& first, int other, Pool& pool, Out& sample) {
   Kind drawn[kSamplerCards];
   AllowedPlaces allowed;
+  allowed.copy(first);
   for (auto at = static_cast<std::int32_t>(excluded.size()) - 1; at >= 0; --at) {
     const std::uint64_t cannot = excluded[static_cast<std::size_t>(at)];
     const auto size = static_cast<std::uint32_t>(pool.size);
@@ -230,11 +232,13 @@ void play_rounds(Draws& draws, const Out& base, const Pool& hidden,
   // The steps that order the stock's places that the sample shuffles at once; the others'
   // draws wait in the sample until a line reaches their cards.
   const std::int32_t steps_now = std::min(stock_steps, Out::kShuffledFirst);
+  AllowedPlaces first;
+  if (excluded != nullptr && !excluded->empty()) first.list(hidden, excluded->back());
   for (std::int32_t round = 0; round < effort; ++round) {
     sample.start_sample(base);
     pool.copy(hidden);
     draws.take(round_draws, drawn + steps_now);
-    if (excluded != nullptr) draw_other_hand(draws, *excluded, other, pool, sample);
+    if (excluded != nullptr) draw_other_hand(draws, *excluded, first, other, pool, sample);
     // The stock: the rest, in an order drawn at random from its front place down.
     shuffle_steps(pool.kinds, pool.size, steps_now, draws);
     const SeatRandom& rest = draws.rest();

@@ -264,6 +264,18 @@ class AllowedPlaces {
     }
     listed_ = cannot;
   }
+  // These places become `from`'s; a list of a deck's places or fewer by a copy of a size
+  // known, which needs no call.
+  void copy(const AllowedPlaces& from) {
+    constexpr std::uint32_t kFew = 64;
+    count_ = from.count_;
+    listed_ = from.listed_;
+    if (count_ <= kFew) {
+      std::memcpy(places_, from.places_, kFew);
+    } else {
+      std::memcpy(places_, from.places_, count_);
+    }
+  }
   // Lists nothing, so that the next list walks the pool.
   void forget() { listed_ = 0; }
   std::uint32_t count() const { return count_; }

@@ -241,10 +241,18 @@ TEST(AllowedPlaces, KeepsTheListThatAFreshOneWouldGive) {
     }
     std::uint64_t exclusions[4] = {0, ~std::uint64_t{0}};
     for (int at = 2; at < 4; ++at) exclusions[at] = random() | std::uint64_t{random()} << 32;
-    AllowedPlaces allowed;
+    // Two lists, one at times taken over by a copy of it into the other, as each round of the
+    // sampler starts from one listed once.
+    AllowedPlaces lists[2];
+    int in_use = 0;
     std::uint64_t cannot = exclusions[2];
     while (pool.size > 0) {
       if (below(4) == 0) cannot = exclusions[below(4)];
+      if (below(4) == 0) {
+        lists[1 - in_use].copy(lists[in_use]);
+        in_use = 1 - in_use;
+      }
+      AllowedPlaces& allowed = lists[in_use];
       std::uint32_t from = 0;
       if (cannot == 0) {
         allowed.forget();
