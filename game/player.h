@@ -29,7 +29,8 @@ struct TurnDone {
   bool reshuffled;  // the played cards under the top went back into the stock
 };
 
-// A seat's own generator, which its player draws from through the seat and never holds.
+// A seat's own generator, which its player draws from through the seat and never holds but
+// for a copy of it for the numbers the seat has passed it, which the seat's own steps over.
 // It starts from the deal's seed and the seat through a one-way mix: x = seed * 2 + seat - 1
 // is mixed by SplitMix64's finaliser and the mix is XORed with x, a feed-forward that no step
 // undoes, so that neither the state nor the draws give back the seed (finding it would take
